@@ -1,0 +1,510 @@
+// The console on a POSIX terminal.
+//
+// What it assumes of the terminal: it shows '\n' as a line end (the driver's
+// output processing turns it into CR LF), '\b' moves the cursor one column
+// left, and it understands two escape sequences:
+//   ESC [ H     cursor to the top-left corner      (ClearScreen)
+//   ESC [ 2 J   blank the screen                   (ClearScreen)
+// Those two are written only when standard output is a terminal. A key is
+// erased with "\b \b". The console keeps its own cursor column and ends a row
+// itself after the 80th column, so the rows are the same on any terminal at
+// least 80 columns wide, and in a pipe or a file.
+//
+// Keys arrive byte by byte through the console's own line editor. When
+// standard input is a terminal its settings are saved and it is switched to
+// non-canonical input without echo (ICANON, ECHO and IXON off, NOFLSH on,
+// VMIN 1, VTIME 0, VSUSP disabled); ISIG stays on, so Ctrl-C raises SIGINT,
+// which stands for Ctrl-Break. Escape sequences that keys send (CSI and SS3:
+// arrows, function and editing keys) are read whole and thrown away. The
+// saved settings are put back on every way out: end of input, a run-time
+// error, Ctrl-C, a failed write, and SIGTERM, SIGHUP and SIGQUIT.
+#include "console/console.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+namespace console {
+namespace {
+
+constexpr int LineCapacity = 126;   // characters a typed line can hold
+constexpr int TokenLength = 32;     // characters of a number that count
+constexpr int EscapeWaitMs = 30;    // a lone ESC is the Escape key after this
+constexpr int WaitForever = -1;
+constexpr int EndOfInput = -1;      // FetchByte results besides a byte
+constexpr int TimedOut = -2;
+
+struct termios SavedTty;    // the user's settings, put back on every way out
+bool TtySaved;              // SavedTty holds settings to put back
+bool InIsTty, OutIsTty;     // chosen once by SetUpConsole
+int WakeRead = -1;          // the SIGINT handler writes a byte here, so that a
+int WakeWrite = -1;         //   Ctrl-C between the test and the wait is not lost
+volatile sig_atomic_t BreakNoted;  // Ctrl-C seen, acted on at the next chance
+
+int16_t Pending;            // the pending error code, 0 = none
+int Column = 1;             // where the next character goes, 1..80
+
+char OutBuf[1 << 16];       // screen bytes not yet handed to the system
+size_t OutLen;
+bool OutFailed;             // a write failed: nothing more is written
+
+unsigned char InBuf[4096];  // bytes read from standard input, not yet keys
+size_t InLen, InPos;
+int Pushback = EndOfInput;  // a byte that ended an escape sequence, to be a key
+bool InputEnded;            // standard input is used up
+bool AfterCR;               // the last key was CR: an LF right after it is dropped
+
+char Line[LineCapacity];    // the typed line; after it stands the line-end mark
+int LineLen;
+int LinePos = 1;            // next character to read; LineLen + 1 = line used up
+
+Seam Hooked;                // test seam; all null in the program
+bool Seamed;
+size_t SeamPos;
+
+void RestoreTerminal() {
+  if (TtySaved) tcsetattr(STDIN_FILENO, TCSANOW, &SavedTty);
+}
+
+[[noreturn]] void EndProcess(int status) {
+  if (Seamed && Hooked.End) Hooked.End(status);
+  if (Seamed) std::abort();  // a seam's End must not return
+  std::exit(status);
+}
+
+// A write that fails ends the program at once, writing nothing more: by
+// SIGPIPE when the reader went away, with status 1 otherwise.
+[[noreturn]] void WriteFailed(int error) {
+  OutFailed = true;
+  OutLen = 0;
+  RestoreTerminal();
+  if (error == EPIPE) {
+    signal(SIGPIPE, SIG_DFL);
+    raise(SIGPIPE);
+  }
+  EndProcess(1);
+}
+
+void FlushOutput() {
+  if (OutLen == 0 || OutFailed) return;
+  if (Seamed) {
+    if (Hooked.Output) Hooked.Output(OutBuf, OutLen);
+    OutLen = 0;
+    return;
+  }
+  size_t done = 0;
+  while (done < OutLen) {
+    ssize_t n = write(STDOUT_FILENO, OutBuf + done, OutLen - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
+      WriteFailed(errno);
+    }
+  }
+  OutLen = 0;
+}
+
+[[noreturn]] void Terminate(int status) {
+  FlushOutput();
+  RestoreTerminal();
+  EndProcess(status);
+}
+
+void PutByte(char c) {
+  if (OutLen == sizeof OutBuf) FlushOutput();
+  OutBuf[OutLen++] = c;
+}
+
+// One character onto the screen, keeping the cursor column.
+void Emit(char c) {
+  switch (c) {
+    case '\n':
+      PutByte('\n');
+      Column = 1;
+      break;
+    case '\b':
+      PutByte('\b');
+      if (Column > 1) Column--;
+      break;
+    default:
+      PutByte(c);
+      if (++Column > ScreenWidth) {
+        PutByte('\n');
+        Column = 1;
+      }
+      break;
+  }
+}
+
+void EmitBlanks(int count) {
+  for (int i = 0; i < count; i++) Emit(' ');
+}
+
+[[noreturn]] void ActOnBreak() {
+  if (InIsTty && !Seamed) tcflush(STDIN_FILENO, TCIFLUSH);
+  InPos = InLen = 0;
+  Emit('^');
+  Emit('C');
+  Emit('\n');
+  Terminate(255);
+}
+
+[[noreturn]] void StopAtEndOfInput() {
+  if (Column != 1) Emit('\n');
+  Terminate(0);
+}
+
+void NoteBreak(int) {
+  int saved = errno;
+  BreakNoted = 1;
+  if (WakeWrite >= 0) {
+    ssize_t ignored = write(WakeWrite, "", 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+void RestoreAndDie(int sig) {
+  RestoreTerminal();
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered with its default action once the handler returns
+}
+
+void DrainWake() {
+  char sink[64];
+  while (read(WakeRead, sink, sizeof sink) > 0) {
+  }
+}
+
+// The next byte of input, EndOfInput, or TimedOut when timeoutMs passes
+// with nothing to read. Output is handed over before every wait.
+int FetchByte(int timeoutMs) {
+  if (Pushback != EndOfInput) {
+    int b = Pushback;
+    Pushback = EndOfInput;
+    return b;
+  }
+  if (BreakNoted) ActOnBreak();
+  if (InputEnded) return EndOfInput;
+  if (InPos < InLen) return InBuf[InPos++];
+  if (Seamed) {
+    if (SeamPos < Hooked.InputSize) return static_cast<unsigned char>(Hooked.Input[SeamPos++]);
+    InputEnded = true;
+    return EndOfInput;
+  }
+  FlushOutput();
+  for (;;) {
+    if (BreakNoted) ActOnBreak();
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeRead, POLLIN, 0}};
+    int ready = poll(fds, WakeRead >= 0 ? 2 : 1, timeoutMs);
+    if (ready < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (ready == 0) return TimedOut;
+    if (ready > 0 && (fds[1].revents & POLLIN)) {
+      DrainWake();
+      continue;
+    }
+    ssize_t n = read(STDIN_FILENO, InBuf, sizeof InBuf);
+    if (n > 0) {
+      InLen = static_cast<size_t>(n);
+      InPos = 1;
+      return InBuf[0];
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    InputEnded = true;  // end of file, or a read error such as a closed descriptor
+    return EndOfInput;
+  }
+}
+
+void EraseLast() {
+  if (LineLen == 0) return;
+  LineLen--;
+  Emit('\b');
+  Emit(' ');
+  Emit('\b');
+}
+
+void EraseLine() {
+  while (LineLen > 0) EraseLast();
+}
+
+// After ESC: a CSI sequence (ESC [, parameter bytes 0x20-0x3F, one final byte
+// 0x40-0x7E) or an SS3 one (ESC O and one final byte) is a key that sends a
+// sequence and is ignored. ESC followed by anything else, or by nothing for a
+// moment, is the Escape key. A byte that breaks a sequence is a key of its own.
+void TakeEscape() {
+  int next = FetchByte(EscapeWaitMs);
+  if (next == '[') {
+    int b;
+    do b = FetchByte(WaitForever);
+    while (b >= 0x20 && b <= 0x3F);
+    if (b >= 0 && (b < 0x40 || b > 0x7E)) Pushback = b;
+    return;
+  }
+  if (next == 'O') {
+    int b = FetchByte(WaitForever);
+    if (b >= 0 && (b < 0x40 || b > 0x7E)) Pushback = b;
+    return;
+  }
+  EraseLine();
+  if (next >= 0) Pushback = next;
+}
+
+void TakeChar(int key) {
+  if (key < 32 || key > 126 || LineLen == LineCapacity) return;
+  Line[LineLen++] = static_cast<char>(key);
+  Emit(static_cast<char>(key));
+}
+
+// Reads and echoes one line; ends the program when there is none to read.
+void ReadLine() {
+  LineLen = 0;
+  LinePos = 0;
+  for (;;) {
+    int key = FetchByte(WaitForever);
+    bool afterCR = AfterCR;
+    AfterCR = false;
+    switch (key) {
+      case EndOfInput:
+        if (LineLen == 0) StopAtEndOfInput();
+        Emit('\n');
+        return;
+      case '\r':
+        AfterCR = true;
+        Emit('\n');
+        return;
+      case '\n':
+        if (afterCR) break;
+        Emit('\n');
+        return;
+      case 127:
+      case '\b':
+        EraseLast();
+        break;
+      case 27:
+        TakeEscape();
+        break;
+      case 4:  // Ctrl-D ends the input at a terminal, on an empty line
+        if (InIsTty && LineLen == 0) {
+          InputEnded = true;
+          StopAtEndOfInput();
+        }
+        break;
+      default:
+        TakeChar(key);
+        break;
+    }
+  }
+}
+
+bool IsBlankAt(int pos) {
+  return pos >= LineLen || static_cast<unsigned char>(Line[pos]) <= 32;
+}
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+uint16_t Fnv16(const char* s) {
+  uint32_t h = 2166136261u;
+  for (; *s; s++) h = (h ^ static_cast<unsigned char>(*s)) * 16777619u;
+  return static_cast<uint16_t>((h >> 16) ^ h);
+}
+
+const char* BaseName(const char* path) {
+  const char* slash = std::strrchr(path, '/');
+  return slash ? slash + 1 : path;
+}
+
+void PutHex4(unsigned value) {
+  static const char hex[] = "0123456789ABCDEF";
+  for (int shift = 12; shift >= 0; shift -= 4) PutByte(hex[(value >> shift) & 15]);
+}
+
+// "Runtime error 106 at SSSS:OOOO." where SSSS is a hash of the failing
+// statement's source file name and OOOO its line.
+[[noreturn]] void StopWithError(std::source_location where) {
+  const char* head = "Runtime error ";
+  for (const char* p = head; *p; p++) PutByte(*p);
+  PutByte(static_cast<char>('0' + Pending / 100 % 10));
+  PutByte(static_cast<char>('0' + Pending / 10 % 10));
+  PutByte(static_cast<char>('0' + Pending % 10));
+  for (const char* p = " at "; *p; p++) PutByte(*p);
+  PutHex4(Fnv16(BaseName(where.file_name())));
+  PutByte(':');
+  PutHex4(where.line() & 0xFFFF);
+  PutByte('.');
+  PutByte('\n');
+  Terminate(Pending);
+}
+
+void ResetState() {
+  Pending = 0;
+  Column = 1;
+  OutLen = 0;
+  OutFailed = false;
+  InLen = InPos = 0;
+  Pushback = EndOfInput;
+  InputEnded = false;
+  AfterCR = false;
+  LineLen = 0;
+  LinePos = 1;
+  BreakNoted = 0;
+}
+
+}  // namespace
+
+void SetUpConsole() {
+  InIsTty = !Seamed && isatty(STDIN_FILENO);
+  OutIsTty = !Seamed && isatty(STDOUT_FILENO);
+  if (Seamed) return;
+  if (InIsTty && tcgetattr(STDIN_FILENO, &SavedTty) == 0) {
+    struct termios raw = SavedTty;
+    raw.c_lflag &= ~(ICANON | ECHO);
+    raw.c_lflag |= NOFLSH;
+    raw.c_iflag &= ~IXON;
+    raw.c_cc[VMIN] = 1;
+    raw.c_cc[VTIME] = 0;
+    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+    raw.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+    TtySaved = true;
+    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
+  }
+  int wake[2];
+  if (pipe(wake) == 0) {
+    for (int fd : wake) {
+      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+      fcntl(fd, F_SETFD, FD_CLOEXEC);
+    }
+    WakeRead = wake[0];
+    WakeWrite = wake[1];
+  }
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  sigemptyset(&action.sa_mask);
+  action.sa_handler = NoteBreak;
+  sigaction(SIGINT, &action, nullptr);
+  action.sa_handler = RestoreAndDie;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGHUP, &action, nullptr);
+  sigaction(SIGQUIT, &action, nullptr);
+  signal(SIGPIPE, SIG_IGN);
+}
+
+void ClearScreen() {
+  if (Pending) return;
+  if (OutIsTty) {
+    for (const char* p = "\x1b[H\x1b[2J"; *p; p++) PutByte(*p);
+  }
+  Column = 1;
+}
+
+void WriteText(const char* text, int width) {
+  if (Pending) return;
+  EmitBlanks(width - static_cast<int>(std::strlen(text)));
+  for (; *text; text++) Emit(*text);
+}
+
+void WriteChar(char ch, int width) {
+  if (Pending) return;
+  EmitBlanks(width - 1);
+  Emit(ch);
+}
+
+void WriteInt(int32_t value, int width) {
+  if (Pending) return;
+  char digits[12];
+  int len = 0;
+  int64_t magnitude = value < 0 ? -static_cast<int64_t>(value) : value;
+  do {
+    digits[len++] = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) digits[len++] = '-';
+  EmitBlanks(width - len);
+  while (len > 0) Emit(digits[--len]);
+}
+
+void EndLine() {
+  if (Pending) return;
+  Emit('\n');
+}
+
+bool ParseNumber(const char* token, int length, int32_t* value) {
+  int pos = 0;
+  bool negative = false;
+  if (pos < length && (token[pos] == '+' || token[pos] == '-')) negative = token[pos++] == '-';
+  uint64_t magnitude = 0;
+  if (pos < length && token[pos] == '$') {
+    pos++;
+    int count = length - pos;
+    if (count < 1 || count > 8) return false;
+    for (; pos < length; pos++) {
+      int digit = HexValue(token[pos]);
+      if (digit < 0) return false;
+      magnitude = magnitude << 4 | static_cast<uint64_t>(digit);
+    }
+  } else {
+    if (pos == length) return false;
+    for (; pos < length; pos++) {
+      if (token[pos] < '0' || token[pos] > '9') return false;
+      magnitude = magnitude * 10 + static_cast<uint64_t>(token[pos] - '0');
+      if (magnitude > 2147483647u) return false;
+    }
+  }
+  // A sign negates the 32-bit pattern with wrap-around.
+  uint32_t pattern = static_cast<uint32_t>(magnitude);
+  *value = static_cast<int32_t>(negative ? 0u - pattern : pattern);
+  return true;
+}
+
+int32_t ReadInt() {
+  if (Pending) return 0;
+  for (;;) {
+    if (LinePos > LineLen) ReadLine();
+    if (!IsBlankAt(LinePos)) break;
+    LinePos++;
+  }
+  char token[TokenLength];
+  int length = 0;
+  for (; !IsBlankAt(LinePos); LinePos++) {
+    if (length < TokenLength) token[length++] = Line[LinePos];
+  }
+  int32_t value = 0;
+  if (!ParseNumber(token, length, &value)) {
+    Pending = MalformedNumber;
+    return 0;
+  }
+  return value;
+}
+
+void SkipLine() {
+  if (Pending) return;
+  LinePos = LineLen + 1;
+}
+
+void CheckIO(std::source_location where) {
+  if (Pending) StopWithError(where);
+  if (OutIsTty) FlushOutput();
+  if (BreakNoted) ActOnBreak();
+}
+
+void UseSeam(const Seam& seam) {
+  Hooked = seam;
+  Seamed = true;
+  SeamPos = 0;
+  InIsTty = OutIsTty = false;
+  ResetState();
+}
+
+}  // namespace console

@@ -1,0 +1,46 @@
+// The console: an 80-column screen on standard output and a line-edited
+// keyboard on standard input, with the run-time error stop and Ctrl-Break.
+//
+// Every statement that writes or reads is followed by CheckIO. A failed
+// operation leaves a pending error code; while it is set every other console
+// operation does nothing, and the next CheckIO stops the program with
+// "Runtime error NNN at SSSS:OOOO." and the code as exit status.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <source_location>
+
+namespace console {
+
+constexpr int ScreenWidth = 80;
+constexpr int16_t MalformedNumber = 106;  // the only error code that arises
+
+void SetUpConsole();
+void ClearScreen();
+void WriteText(const char* text, int width);
+void WriteChar(char ch, int width);
+void WriteInt(int32_t value, int width);
+void EndLine();
+int32_t ReadInt();
+void SkipLine();
+void CheckIO(std::source_location where = std::source_location::current());
+
+// Reads a number token by the console's rules: an optional sign, then decimal
+// digits of magnitude at most 2147483647, or '$' and one to eight hexadecimal
+// digits. Returns false for anything else.
+bool ParseNumber(const char* token, int length, int32_t* value);
+
+// A seam for tests and the fuzzer: input taken from memory instead of standard
+// input, output handed to a function instead of standard output, and the end
+// of the program handed to a function that must not return (it may throw or
+// jump). Resets every piece of console state.
+struct Seam {
+  const char* Input;
+  size_t InputSize;
+  void (*Output)(const char* bytes, size_t size);
+  void (*End)(int status);
+};
+void UseSeam(const Seam& seam);
+
+}  // namespace console

@@ -1,0 +1,79 @@
+// The five register operations, done literally: one pass over the cells,
+// one quotient and one remainder of the same dividend per cell.
+#include "engine/digit_register.h"
+
+namespace engine {
+
+DigitRegister Term;
+DigitRegister Acc;
+DigitRegister Arc5;
+PassSizes Sizes;
+
+namespace {
+int16_t Wrap(int value) { return static_cast<int16_t>(value); }
+}  // namespace
+
+void DeriveSizes(int16_t lastIndex) {
+  Sizes.LastIndex = lastIndex;
+  Sizes.TopDivisor5 = Wrap(Wrap(Wrap(lastIndex * 3) / 8) * 4 + 3);
+  Sizes.TopDivisor239 = Wrap(Sizes.TopDivisor5 / 14 * 4 + 3);
+}
+
+void LoadQuotient(DigitRegister& reg, const LeadingDigits& numerator, int16_t divisor) {
+  int last = Sizes.LastIndex < numerator.Count - 1 ? numerator.Count - 1 : Sizes.LastIndex;
+  int16_t remainder = 0;
+  for (int i = 0; i <= last; i++) {
+    int16_t dividend = Wrap(remainder * 10 + (i < numerator.Count ? numerator.Digit[i] : 0));
+    reg.Cell[i] = Wrap(dividend / divisor);
+    remainder = Wrap(dividend % divisor);
+  }
+}
+
+void DivideBy(DigitRegister& reg, int16_t divisor) {
+  int16_t remainder = 0;
+  for (int i = 0; i <= Sizes.LastIndex; i++) {
+    int16_t dividend = Wrap(remainder * 10 + reg.Cell[i]);
+    reg.Cell[i] = Wrap(dividend / divisor);
+    remainder = Wrap(dividend % divisor);
+  }
+}
+
+void SubtractFrom(DigitRegister& reg, const DigitRegister& other) {
+  for (int i = 0; i <= Sizes.LastIndex; i++) reg.Cell[i] = Wrap(other.Cell[i] - reg.Cell[i]);
+}
+
+void ComplementFrom(DigitRegister& target, const DigitRegister& source,
+                    const LeadingDigits& head) {
+  for (int i = 0; i < head.Count; i++) target.Cell[i] = head.Digit[i];
+  for (int i = head.Count; i <= Sizes.LastIndex; i++) target.Cell[i] = Wrap(9 - source.Cell[i]);
+}
+
+// Cell i - 1 still holds the subtrahend when cell i is done, so a borrow is
+// taken by raising it and a carry handed on by lowering it.
+void FinalDifference(DigitRegister& reg, const DigitRegister& minuend) {
+  for (int i = Sizes.LastIndex; i >= 1; i--) {
+    int16_t cell = Wrap(minuend.Cell[i] - reg.Cell[i]);
+    while (cell < 0) {
+      cell = Wrap(cell + 10);
+      reg.Cell[i - 1] = Wrap(reg.Cell[i - 1] + 1);
+    }
+    while (cell > 9) {
+      cell = Wrap(cell - 10);
+      reg.Cell[i - 1] = Wrap(reg.Cell[i - 1] - 1);
+    }
+    reg.Cell[i] = cell;
+  }
+}
+
+bool ShownDigitsCertain(int16_t n) {
+  if (n < 1 || n >= Sizes.LastIndex) return true;
+  bool nearCarry = true, nearBorrow = true;
+  for (int i = n + 1; i < Sizes.LastIndex; i++) {
+    nearBorrow = nearBorrow && Acc.Cell[i] == 0;
+    nearCarry = nearCarry && Acc.Cell[i] == 9;
+  }
+  int16_t last = Acc.Cell[Sizes.LastIndex];
+  return !(nearBorrow && last <= 1) && !(nearCarry && last >= 8);
+}
+
+}  // namespace engine
