@@ -495,7 +495,7 @@ void SkipLine() {
 
 void CheckIO(std::source_location where) {
   if (Pending) StopWithError(where);
-  if (OutIsTty) FlushOutput();
+  if (OutIsTty || Seamed) FlushOutput();
   if (BreakNoted) ActOnBreak();
 }
 

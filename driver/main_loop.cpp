@@ -28,9 +28,9 @@ int32_t AskOnce() {
   return typed;
 }
 
-// Computes with more guard cells while the shown digits are uncertain and
-// the registers still have room for two more.
-void ComputeCertain() {
+}  // namespace
+
+void ComputeShownDigits() {
   engine::ComputePi();
   while (!engine::ShownDigitsCertain(engine::Sizes.N) &&
          engine::Sizes.LastIndex <= engine::MaxLastIndex - 2) {
@@ -38,8 +38,6 @@ void ComputeCertain() {
     engine::ComputePi();
   }
 }
-
-}  // namespace
 
 void AskPlaces() {
   int32_t typed = AskOnce();
@@ -57,7 +55,7 @@ void AskPlaces() {
 
 void RunPass() {
   AskPlaces();
-  ComputeCertain();
+  ComputeShownDigits();
   report::ReadClock(report::EndTime);
   report::PrintDigits();
   report::PrintTimeReport();

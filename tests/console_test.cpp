@@ -1,0 +1,209 @@
+// The console as the program uses it: numbers read by the 32-bit rules, the
+// line editor's keys with their echo, the 80-column rows and the stops.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "tests/support/console_seam.h"
+
+using testing_support::RunOnSeam;
+
+namespace {
+
+struct NumberCase {
+  const char* Token;
+  bool Valid;
+  int32_t Value;
+};
+
+TEST(ParseNumber, AcceptsSignedDecimalAndHexadecimalWithin32Bits) {
+  const NumberCase cases[] = {
+      {"20", true, 20},
+      {"+20", true, 20},
+      {"-20", true, -20},
+      {"0", true, 0},
+      {"00000000000000000000000000002158", true, 2158},
+      {"2147483647", true, INT_MAX},
+      {"-2147483647", true, -INT_MAX},
+      {"$FFFFFFFF", true, -1},
+      {"$ffffffff", true, -1},
+      {"$7fffFFFF", true, INT_MAX},
+      {"$80000000", true, INT_MIN},
+      {"-$80000000", true, INT_MIN},  // negation wraps
+      {"-$1", true, -1},
+      {"+$10", true, 16},
+      {"$00000010", true, 16},
+      {"2147483648", false, 0},
+      {"-2147483648", false, 0},
+      {"99999999999999999999", false, 0},
+      {"$100000000", false, 0},
+      {"$000000001", false, 0},  // nine hexadecimal digits
+      {"$", false, 0},
+      {"+", false, 0},
+      {"-", false, 0},
+      {"", false, 0},
+      {"20x", false, 0},
+      {"abc", false, 0},
+      {"1e3", false, 0},
+      {"$G", false, 0},
+      {"+-1", false, 0},
+      {"--1", false, 0},
+      {"2$0", false, 0},
+  };
+  for (const NumberCase& c : cases) {
+    int32_t value = 12345;
+    bool valid = console::ParseNumber(c.Token, static_cast<int>(std::string(c.Token).size()), &value);
+    EXPECT_EQ(valid, c.Valid) << c.Token;
+    if (c.Valid) {
+      EXPECT_EQ(value, c.Value) << c.Token;
+    }
+  }
+}
+
+// Reads numbers as the main loop does, one per line, until the console ends.
+std::vector<int32_t> Values;
+void ReadAll() {
+  Values.clear();
+  for (;;) {
+    int32_t value = console::ReadInt();
+    console::SkipLine();
+    console::CheckIO();
+    Values.push_back(value);
+  }
+}
+
+struct KeyCase {
+  const char* Name;
+  std::string Input;
+  std::vector<int32_t> Read;
+  std::string Screen;
+  int Status;
+};
+
+TEST(LineEditor, KeysEchoAndNumbersReadAsTheConsoleRulesSay) {
+  const std::string blanks79(79, ' ');
+  const KeyCase cases[] = {
+      {"two lines, two numbers", "20\n30\n", {20, 30}, "20\n30\n", 0},
+      {"empty and blank lines are passed over", "\n   \n20\n", {20}, "\n   \n20\n", 0},
+      {"Escape erases the line", "12\x1b"
+                                 "20\n",
+       {20}, "12\b \b\b \b20\n", 0},
+      {"Backspace erases one character", "12\x7f"
+                                         "3\n",
+       {13}, "12\b \b3\n", 0},
+      {"Ctrl-H is Backspace too; nothing to erase on an empty line", "1\b\b2\n", {2},
+       "1\b \b2\n", 0},
+      {"an arrow key's sequence is ignored", "2\x1b[A0\n", {20}, "20\n", 0},
+      {"a function key's SS3 sequence is ignored", "2\x1bOP0\n", {20}, "20\n", 0},
+      {"a sequence with parameters is ignored", "2\x1b[1;5D0\n", {20}, "20\n", 0},
+      {"a byte that breaks a sequence is a key", "2\x1b[1\x01"
+                                                 "0\n",
+       {20}, "20\n", 0},
+      {"Tab, Ctrl-Z, Ctrl-D in a pipe and other control codes are ignored",
+       std::string("2\t\x1a\x04\x13\x11\x00\x80\xff", 9) + "0\n", {20}, "20\n", 0},
+      {"CR ends a line and the LF after it is dropped", "20\r\n30\r\n", {20, 30}, "20\n30\n",
+       0},
+      {"CR CR is an empty line between", "20\r\r30\n", {20, 30}, "20\n\n30\n", 0},
+      {"the rest of a line is skipped", "20 30\n40\n", {20, 40}, "20 30\n40\n", 0},
+      {"a last line without a line end is used", "  7", {7}, "  7\n", 0},
+      {"only the first 32 characters of a token count", std::string(34, '0') + "1\n", {0},
+       std::string(34, '0') + "1\n", 0},
+      {"a line holds at most 126 characters", std::string(124, ' ') + "789\n", {78},
+       std::string(80, ' ') + "\n" + std::string(44, ' ') + "78\n", 0},
+      {"Escape then end of input leaves an empty line", "12\x1b", {}, "12\b \b\b \b", 0},
+      {"Backspace stops at column 1 of the row", blanks79 + "12\x7f\x7f" + "3\n", {3},
+       blanks79 + "1\n2\b \b\b \b3\n", 0},
+      {"no input at all", "", {}, "", 0},
+  };
+  for (const KeyCase& c : cases) {
+    auto run = RunOnSeam(c.Input, ReadAll);
+    EXPECT_EQ(Values, c.Read) << c.Name;
+    EXPECT_EQ(run.Screen, c.Screen) << c.Name;
+    EXPECT_EQ(run.Status, c.Status) << c.Name;
+  }
+}
+
+TEST(LineEditor, MalformedNumberStopsWithRuntimeError106) {
+  const char* inputs[] = {"abc\n", "20x\n", "2147483648\n", "$100000000\n",
+                          "111111111111111111111111111111111\n"};
+  for (const char* input : inputs) {
+    auto run = RunOnSeam(input, ReadAll);
+    EXPECT_EQ(run.Status, 106) << input;
+    EXPECT_TRUE(std::regex_match(
+        run.Screen, std::regex(".*\nRuntime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+        << run.Screen;
+  }
+}
+
+TEST(Console, PendingErrorSilencesLaterOperationsUntilCheckIO) {
+  auto run = RunOnSeam("x\n25\n", [] {
+    console::ReadInt();
+    console::WriteText("lost", 0);
+    console::WriteInt(7, 3);
+    console::EndLine();
+    int32_t second = console::ReadInt();  // does nothing: no line is read
+    console::SkipLine();
+    console::WriteInt(second, 0);
+    console::CheckIO();
+  });
+  EXPECT_EQ(run.Status, 106);
+  EXPECT_EQ(run.Screen.substr(0, 2), "x\n");
+  EXPECT_EQ(run.Screen.find("lost"), std::string::npos);
+  EXPECT_EQ(run.Screen.find("25"), std::string::npos);
+}
+
+TEST(Console, WritesFillTheirFieldWithBlanksOnTheLeft) {
+  struct {
+    std::function<void()> Write;
+    std::string Screen;
+  } cases[] = {
+      {[] { console::WriteInt(0, 0); }, "0"},
+      {[] { console::WriteInt(-5, 0); }, "-5"},
+      {[] { console::WriteInt(50, 4); }, "  50"},
+      {[] { console::WriteInt(1000, 4); }, "1000"},
+      {[] { console::WriteInt(12345, 4); }, "12345"},
+      {[] { console::WriteInt(-7, 4); }, "  -7"},
+      {[] { console::WriteInt(INT_MIN, 0); }, "-2147483648"},
+      {[] { console::WriteText("ab", 5); }, "   ab"},
+      {[] { console::WriteText("abcdef", 3); }, "abcdef"},
+      {[] { console::WriteChar('x', 3); }, "  x"},
+      {[] { console::WriteChar(':', 0); }, ":"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(RunOnSeam("", c.Write).Screen, c.Screen);
+}
+
+TEST(Console, RowEndsAfterColumn80SoEndLineThereLeavesAnEmptyRow) {
+  auto run = RunOnSeam("", [] {
+    console::WriteText(std::string(80, 'x').c_str(), 0);
+    console::EndLine();
+    console::WriteText(std::string(85, 'y').c_str(), 0);
+    console::EndLine();
+  });
+  EXPECT_EQ(run.Screen, std::string(80, 'x') + "\n\n" + std::string(80, 'y') + "\nyyyyy\n");
+}
+
+TEST(Console, EndOfInputEndsTheRowFirstWhenTheCursorIsNotAtColumn1) {
+  auto midRow = RunOnSeam("", [] {
+    console::WriteText("abc", 0);
+    console::ReadInt();
+  });
+  EXPECT_EQ(midRow.Screen, "abc\n");
+  EXPECT_EQ(midRow.Status, 0);
+  auto rowStart = RunOnSeam("", [] {
+    console::WriteText("abc", 0);
+    console::EndLine();
+    console::ReadInt();
+  });
+  EXPECT_EQ(rowStart.Screen, "abc\n");
+  EXPECT_EQ(rowStart.Status, 0);
+}
+
+TEST(Console, ClearScreenWritesNothingWhenNotATerminal) {
+  EXPECT_EQ(RunOnSeam("", [] { console::ClearScreen(); }).Screen, "");
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// The register operations from small fixtures, the sizes of a pass, and the
+// digits of every N against pi's decimals.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <set>
+#include <vector>
+
+#include "driver/driver.h"
+#include "engine/digit_register.h"
+#include "tests/support/pi_decimals.h"
+
+using engine::Acc;
+using engine::DigitRegister;
+using engine::Sizes;
+
+namespace {
+
+std::vector<int> Cells(const DigitRegister& reg, int from, int to) {
+  return std::vector<int>(reg.Cell + from, reg.Cell + to + 1);
+}
+
+void Load(DigitRegister& reg, std::vector<int> cells, int16_t fill = 0) {
+  std::fill(std::begin(reg.Cell), std::end(reg.Cell), fill);
+  for (size_t i = 0; i < cells.size(); i++) reg.Cell[i] = static_cast<int16_t>(cells[i]);
+}
+
+TEST(Sizes, DerivedIn16BitArithmetic) {
+  struct {
+    int16_t N, LastIndex, TopDivisor5, TopDivisor239;
+  } cases[] = {
+      {20, 22, 35, 11},       {100, 102, 155, 47}, {2149, 2151, 3227, 923},
+      {2158, 2160, 3243, 927}, {0, 2, 3, 3},        {-10, -8, -9, 3},
+      {-32768, -32766, -16377, -4673},
+  };
+  for (const auto& c : cases) {
+    engine::DeriveSizes(static_cast<int16_t>(c.N + 2));
+    EXPECT_EQ(Sizes.LastIndex, c.LastIndex) << c.N;
+    EXPECT_EQ(Sizes.TopDivisor5, c.TopDivisor5) << c.N;
+    EXPECT_EQ(Sizes.TopDivisor239, c.TopDivisor239) << c.N;
+  }
+}
+
+TEST(DigitRegister, DivideByTruncatesEachCellTowardZero) {
+  struct {
+    std::vector<int> Before;
+    int16_t Divisor;
+    std::vector<int> After;
+  } cases[] = {
+      {{1}, 25, {0, 0, 4, 0, 0, 0, 0, 0, 0, 0}},
+      {{1}, 239, {0, 0, 0, 4, 1, 8, 4, 1, 0, 0}},
+      {{-1}, 25, {0, 0, -4, 0, 0, 0, 0, 0, 0, 0}},
+      {{0, -7, 0}, 25, {0, 0, -2, -8, 0, 0, 0, 0, 0, 0}},
+      {{0, 13, 19}, 25, {0, 0, 5, 9, 6, 0, 0, 0, 0, 0}},
+  };
+  engine::DeriveSizes(9);
+  for (const auto& c : cases) {
+    Load(Acc, c.Before, 0);
+    Acc.Cell[10] = 77;  // beyond LastIndex: untouched
+    engine::DivideBy(Acc, c.Divisor);
+    EXPECT_EQ(Cells(Acc, 0, 9), c.After);
+    EXPECT_EQ(Acc.Cell[10], 77);
+  }
+}
+
+TEST(DigitRegister, LoadQuotientDividesTheNumeratorAndAlwaysWorksOutItsOwnCells) {
+  engine::DeriveSizes(7);
+  Load(Acc, {}, 55);
+  engine::LoadQuotient(Acc, engine::ThreePointTwo, 3);
+  EXPECT_EQ(Cells(Acc, 0, 8), (std::vector<int>{1, 0, 6, 6, 6, 6, 6, 6, 55}));
+  engine::LoadQuotient(Acc, engine::Four, 7);
+  EXPECT_EQ(Cells(Acc, 0, 8), (std::vector<int>{0, 5, 7, 1, 4, 2, 8, 5, 55}));
+
+  engine::DeriveSizes(-5);  // the numerator's cells still, nothing more
+  Load(Acc, {}, 55);
+  engine::LoadQuotient(Acc, engine::ThreePointTwo, -1);
+  EXPECT_EQ(Cells(Acc, 0, 2), (std::vector<int>{-3, -2, 55}));
+  engine::LoadQuotient(Acc, engine::Four, 3);
+  EXPECT_EQ(Cells(Acc, 0, 2), (std::vector<int>{1, -2, 55}));
+}
+
+TEST(DigitRegister, SubtractAndComplementWorkCellByCellWithoutBorrows) {
+  engine::DeriveSizes(4);
+  Load(engine::Term, {3, 2, 0, 5, 1}, 9);
+  Load(Acc, {0, 4, 7, 5, 11}, 9);
+  engine::SubtractFrom(Acc, engine::Term);
+  EXPECT_EQ(Cells(Acc, 0, 5), (std::vector<int>{3, -2, -7, 0, -10, 9}));
+
+  Load(Acc, {0, 0, 4, -3, 12}, 7);
+  engine::ComplementFrom(engine::Arc5, Acc, engine::HeadThreeOne);
+  EXPECT_EQ(Cells(engine::Arc5, 0, 4), (std::vector<int>{3, 1, 5, 12, -3}));
+  engine::ComplementFrom(Acc, Acc, engine::HeadThree);
+  EXPECT_EQ(Cells(Acc, 0, 5), (std::vector<int>{3, 9, 5, 12, -3, 7}));
+}
+
+TEST(DigitRegister, FinalDifferenceBorrowsAndCarriesIntoTheNextSubtrahend) {
+  engine::DeriveSizes(3);
+  Load(engine::Arc5, {3, 1, 0, 0});
+  Load(Acc, {0, 0, 0, 1});
+  engine::FinalDifference(Acc, engine::Arc5);
+  EXPECT_EQ(Cells(Acc, 1, 3), (std::vector<int>{0, 9, 9}));
+
+  engine::DeriveSizes(2);
+  Load(engine::Arc5, {3, 4, 0});
+  Load(Acc, {0, 1, -12});  // 0 - (-12) = 12: digit 2, carry lowers cell 1
+  engine::FinalDifference(Acc, engine::Arc5);
+  EXPECT_EQ(Cells(Acc, 1, 2), (std::vector<int>{4, 2}));
+
+  engine::DeriveSizes(0);  // nothing below cell 1 to do
+  Load(engine::Arc5, {5, 5});
+  Load(Acc, {1, 1});
+  engine::FinalDifference(Acc, engine::Arc5);
+  EXPECT_EQ(Cells(Acc, 0, 1), (std::vector<int>{1, 1}));
+}
+
+TEST(ComputePi, TwentyPlacesLeaveTheDecimalsInAcc) {
+  engine::DeriveSizes(22);
+  engine::ComputePi();
+  EXPECT_EQ(Cells(Acc, 1, 20),
+            (std::vector<int>{1, 4, 1, 5, 9, 2, 6, 5, 3, 5, 8, 9, 7, 9, 3, 2, 3, 8, 4, 6}));
+}
+
+TEST(ShownDigitsCertain, GuardCellsWithinTwoUnitsOfACarryOrBorrowAreUncertain) {
+  struct {
+    std::vector<int> Guards;
+    bool Certain;
+  } cases[] = {
+      {{0, 0}, false}, {{0, 1}, false}, {{0, 2}, true},  {{5, 0}, true},
+      {{9, 7}, true},  {{9, 8}, false}, {{9, 9}, false}, {{9, 9, 9, 9, 7}, true},
+      {{0, 0, 0, 0, 1}, false}, {{0, 0, 0, 1, 0}, true},
+  };
+  for (const auto& c : cases) {
+    int n = 10;
+    engine::DeriveSizes(static_cast<int16_t>(n + c.Guards.size()));
+    for (size_t i = 0; i < c.Guards.size(); i++) {
+      Acc.Cell[n + 1 + i] = static_cast<int16_t>(c.Guards[i]);
+    }
+    EXPECT_EQ(engine::ShownDigitsCertain(static_cast<int16_t>(n)), c.Certain);
+  }
+}
+
+bool DigitsMatchPi(int n) {
+  const std::string& pi = testing_support::PiDecimals();
+  for (int i = 1; i <= n; i++) {
+    if (Acc.Cell[i] != pi[static_cast<size_t>(i - 1)] - '0') return false;
+  }
+  return true;
+}
+
+// With two guard cells the computation is off in place N for exactly twelve
+// values of N; a pass computes again with more guard cells until the digits
+// it shows are certain, and then every N shows pi's digits.
+TEST(ComputePi, EveryNFrom1To2158ShowsPisDecimals) {
+  const std::set<int> offWithTwoGuards = {458, 746, 761, 762, 763, 764,
+                                          765, 1062, 1072, 1476, 1980, 1999};
+  std::set<int> off;
+  int retried = 0;
+  for (int n = 1; n <= driver::MaxPlaces; n++) {
+    Sizes.N = static_cast<int16_t>(n);
+    engine::DeriveSizes(static_cast<int16_t>(n + 2));
+    engine::ComputePi();
+    if (!DigitsMatchPi(n)) off.insert(n);
+    driver::ComputeShownDigits();
+    if (Sizes.LastIndex != n + 2) retried++;
+    ASSERT_TRUE(DigitsMatchPi(n)) << "N = " << n;
+    ASSERT_LE(Sizes.LastIndex, engine::MaxLastIndex);
+  }
+  EXPECT_EQ(off, offWithTwoGuards);
+  EXPECT_EQ(retried, 79);
+}
+
+// For N of 0 and below only cells 0 and 1 may be touched, and no division
+// by zero or overflow may happen (the sanitizers watch that).
+TEST(ComputePi, NOfZeroAndBelowTouchesOnlyTheLeadingCells) {
+  for (int n : {0, -1, -2, -3, -10, -32768}) {
+    int16_t last = static_cast<int16_t>(n + 2);
+    engine::DeriveSizes(last);
+    for (DigitRegister* reg : {&engine::Term, &engine::Acc, &engine::Arc5}) {
+      std::fill(std::begin(reg->Cell), std::end(reg->Cell), 42);
+    }
+    engine::ComputePi();
+    int firstUntouched = std::max(2, last + 1);
+    for (DigitRegister* reg : {&engine::Term, &engine::Acc, &engine::Arc5}) {
+      for (int i = firstUntouched; i < engine::RegisterCells; i++) {
+        ASSERT_EQ(reg->Cell[i], 42) << "N = " << n << ", cell " << i;
+      }
+    }
+  }
+}
+
+}  // namespace

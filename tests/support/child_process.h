@@ -1,0 +1,50 @@
+// Runs the built program as its users meet it: through pipes, or at a
+// pseudo-terminal, every wait bounded in time.
+#pragma once
+
+#include <termios.h>
+#include <sys/types.h>
+
+#include <string>
+
+namespace testing_support {
+
+struct ProgramEnd {
+  std::string Output;  // all of standard output
+  int Status = -1;     // exit status, when it exited
+  int Signal = 0;      // the signal that ended it, when one did
+  bool TimedOut = false;
+};
+
+// Runs machin-pi with `input` on a pipe as standard input (closed after it),
+// collecting standard output until it ends or `seconds` pass.
+ProgramEnd RunPiped(const std::string& input, double seconds = 60);
+
+// Runs machin-pi with standard output on the file `outputPath` (for example
+// /dev/full) and `input` on a pipe.
+ProgramEnd RunToFile(const std::string& input, const char* outputPath, double seconds = 60);
+
+// The program at a pseudo-terminal of 80 x 25.
+struct Terminal {
+  int Master = -1;
+  int Slave = -1;  // kept open by the test, to read the settings before and after
+  pid_t Child = -1;
+  std::string Screen;  // everything read from the terminal so far
+  struct termios Before;
+};
+
+// Starts machin-pi at a fresh pseudo-terminal.
+bool StartAtTerminal(Terminal& t);
+// Reads what the terminal shows until `text` has appeared after `from`
+// (or anywhere, when from is 0) or `seconds` pass; true if it appeared.
+bool WaitForText(Terminal& t, const std::string& text, size_t from = 0, double seconds = 20);
+// Reads until nothing more arrives for `quietMs`.
+void Drain(Terminal& t, int quietMs = 100);
+void SendKeys(Terminal& t, const std::string& keys);
+// Waits for the program to end, reading the rest of its output.
+ProgramEnd WaitForEnd(Terminal& t, double seconds = 20);
+// Whether the terminal's settings now equal those before the program started.
+bool SettingsRestored(const Terminal& t);
+void CloseTerminal(Terminal& t);
+
+}  // namespace testing_support
