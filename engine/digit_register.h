@@ -62,8 +62,18 @@ void ComplementFrom(DigitRegister& target, const DigitRegister& source,
 // reg := minuend - reg, brought into digits 0..9 from LastIndex down to cell 1.
 void FinalDifference(DigitRegister& reg, const DigitRegister& minuend);
 
-// Leaves pi's decimals in Acc cells 1 .. LastIndex, from the sizes in Sizes.
+// Leaves pi's decimals in Acc cells 1 .. LastIndex, from the sizes in Sizes,
+// on the fastest path this CPU has.
 void ComputePi();
+
+// The ways of running the Horner steps; every one leaves the same cells.
+enum class EnginePath {
+  Scalar,    // one fused pass a step
+  Baseline,  // 16-bit vector lanes of the baseline x86-64 instruction set
+  Avx2,      // 16-bit vector lanes of AVX2
+};
+bool PathAvailable(EnginePath path);
+void ComputePiOn(EnginePath path);
 
 // Whether the first n decimals in Acc are certain: the value computed differs
 // from pi by less than two units of cell LastIndex, so they are unless the

@@ -1,0 +1,52 @@
+// The Horner steps in 16-bit lanes of AVX2: sixteen steps to a vector. This
+// file alone is compiled for AVX2; it runs only where the CPU has it.
+#include "engine/horner_lanes.h"
+
+#if defined(__AVX2__)
+#include <immintrin.h>
+
+namespace engine::lanes {
+namespace {
+
+struct Avx2 {
+  using Vec = __m256i;
+  static constexpr int Width = 16;
+  static Vec Set(int16_t x) { return _mm256_set1_epi16(x); }
+  static Vec Load(const int16_t* p) { return _mm256_load_si256(reinterpret_cast<const Vec*>(p)); }
+  static Vec Add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
+  static Vec Sub(Vec a, Vec b) { return _mm256_sub_epi16(a, b); }
+  static Vec MulLo(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
+  static Vec MulHiU(Vec a, Vec b) { return _mm256_mulhi_epu16(a, b); }
+  static Vec MulHiS(Vec a, Vec b) { return _mm256_mulhi_epi16(a, b); }
+  static Vec Times10(Vec a) { return _mm256_mullo_epi16(a, _mm256_set1_epi16(10)); }
+  static Vec Srai4(Vec a) { return _mm256_srai_epi16(a, 4); }
+  static Vec SignBit(Vec a) { return _mm256_srli_epi16(a, 15); }
+  static Vec Equal(Vec a, Vec b) { return _mm256_cmpeq_epi16(a, b); }
+  static Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
+  static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+  static Vec Select(Vec mask, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, mask); }
+  // Lanes move up by one across both halves; lane 0 takes lane 15 of prev:
+  // the permute puts prev's high half under v's low half and v's low half
+  // under its high half, and alignr takes the top lane of each below the other.
+  static Vec ShiftIn(Vec v, Vec prev) {
+    return _mm256_alignr_epi8(v, _mm256_permute2x128_si256(v, prev, 0x03), 14);
+  }
+  static Vec ShiftInValue(Vec v, int16_t x) { return ShiftIn(v, _mm256_set1_epi16(x)); }
+  static int16_t LastLane(Vec v) { return static_cast<int16_t>(_mm256_extract_epi16(v, 15)); }
+};
+
+}  // namespace
+
+bool Avx2Available() { return __builtin_cpu_supports("avx2"); }
+bool RunAvx2(const StepRun& run) { return Avx2Available() && Lanes<Avx2>::Run<4, 4>(run); }
+
+}  // namespace engine::lanes
+
+#else
+
+namespace engine::lanes {
+bool Avx2Available() { return false; }
+bool RunAvx2(const StepRun&) { return false; }
+}  // namespace engine::lanes
+
+#endif

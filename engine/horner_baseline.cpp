@@ -1,0 +1,52 @@
+// The Horner steps in 16-bit lanes of the baseline x86-64 instruction set
+// (SSE2): eight steps to a vector.
+#include "engine/horner_lanes.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+
+namespace engine::lanes {
+namespace {
+
+struct Sse2 {
+  using Vec = __m128i;
+  static constexpr int Width = 8;
+  static Vec Set(int16_t x) { return _mm_set1_epi16(x); }
+  static Vec Load(const int16_t* p) { return _mm_load_si128(reinterpret_cast<const Vec*>(p)); }
+  static Vec Add(Vec a, Vec b) { return _mm_add_epi16(a, b); }
+  static Vec Sub(Vec a, Vec b) { return _mm_sub_epi16(a, b); }
+  static Vec MulLo(Vec a, Vec b) { return _mm_mullo_epi16(a, b); }
+  static Vec MulHiU(Vec a, Vec b) { return _mm_mulhi_epu16(a, b); }
+  static Vec MulHiS(Vec a, Vec b) { return _mm_mulhi_epi16(a, b); }
+  static Vec Times10(Vec a) { return _mm_mullo_epi16(a, _mm_set1_epi16(10)); }
+  static Vec Srai4(Vec a) { return _mm_srai_epi16(a, 4); }
+  static Vec SignBit(Vec a) { return _mm_srli_epi16(a, 15); }
+  static Vec Equal(Vec a, Vec b) { return _mm_cmpeq_epi16(a, b); }
+  static Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
+  static Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
+  static Vec Select(Vec mask, Vec a, Vec b) {
+    return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+  }
+  // Lanes move up by one; lane 0 takes the last lane of prev.
+  static Vec ShiftIn(Vec v, Vec prev) {
+    return _mm_or_si128(_mm_slli_si128(v, 2), _mm_srli_si128(prev, 14));
+  }
+  static Vec ShiftInValue(Vec v, int16_t x) {
+    return _mm_or_si128(_mm_slli_si128(v, 2), _mm_cvtsi32_si128(static_cast<uint16_t>(x)));
+  }
+  static int16_t LastLane(Vec v) { return static_cast<int16_t>(_mm_extract_epi16(v, 7)); }
+};
+
+}  // namespace
+
+bool RunBaseline(const StepRun& run) { return Lanes<Sse2>::Run<6, 6>(run); }
+
+}  // namespace engine::lanes
+
+#else
+
+namespace engine::lanes {
+bool RunBaseline(const StepRun&) { return false; }
+}  // namespace engine::lanes
+
+#endif
