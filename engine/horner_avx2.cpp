@@ -18,7 +18,6 @@ struct Avx2 {
   static Vec MulLo(Vec a, Vec b) { return _mm256_mullo_epi16(a, b); }
   static Vec MulHiU(Vec a, Vec b) { return _mm256_mulhi_epu16(a, b); }
   static Vec MulHiS(Vec a, Vec b) { return _mm256_mulhi_epi16(a, b); }
-  static Vec Times10(Vec a) { return _mm256_mullo_epi16(a, _mm256_set1_epi16(10)); }
   static Vec Srai4(Vec a) { return _mm256_srai_epi16(a, 4); }
   static Vec SignBit(Vec a) { return _mm256_srli_epi16(a, 15); }
   static Vec Equal(Vec a, Vec b) { return _mm256_cmpeq_epi16(a, b); }
@@ -38,7 +37,7 @@ struct Avx2 {
 }  // namespace
 
 bool Avx2Available() { return __builtin_cpu_supports("avx2"); }
-bool RunAvx2(const StepRun& run) { return Avx2Available() && Lanes<Avx2>::Run<4, 4>(run); }
+bool RunAvx2(const StepRun& run) { return Avx2Available() && Lanes<Avx2>::Run<6, 6>(run); }
 
 }  // namespace engine::lanes
 

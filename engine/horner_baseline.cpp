@@ -18,7 +18,6 @@ struct Sse2 {
   static Vec MulLo(Vec a, Vec b) { return _mm_mullo_epi16(a, b); }
   static Vec MulHiU(Vec a, Vec b) { return _mm_mulhi_epu16(a, b); }
   static Vec MulHiS(Vec a, Vec b) { return _mm_mulhi_epi16(a, b); }
-  static Vec Times10(Vec a) { return _mm_mullo_epi16(a, _mm_set1_epi16(10)); }
   static Vec Srai4(Vec a) { return _mm_srai_epi16(a, 4); }
   static Vec SignBit(Vec a) { return _mm_srli_epi16(a, 15); }
   static Vec Equal(Vec a, Vec b) { return _mm_cmpeq_epi16(a, b); }

@@ -80,28 +80,43 @@ struct Lanes {
     Vec D[V], M[V], Shift[V], Active[V], Index[V];
   };
 
+  // Keeps the compiler from turning a multiplication by a constant into
+  // shifts and adds, which cost more vector operations than the multiply.
+  [[gnu::always_inline]] static inline Vec Opaque(Vec v) {
+    asm("" : "+x"(v));
+    return v;
+  }
+
+  [[gnu::always_inline]] static inline Vec Times10(Vec v) {
+    return Ops::MulLo(v, Opaque(Ops::Set(10)));
+  }
+
   [[gnu::always_inline]] static inline Vec DivTrunc25(Vec y, Vec& r) {
     Vec q = Ops::Add(Ops::MulHiS(y, Ops::Set(Magic25)), Ops::SignBit(y));
-    r = Ops::Sub(y, Ops::MulLo(q, Ops::Set(25)));
+    r = Ops::Sub(y, Ops::MulLo(q, Opaque(Ops::Set(25))));
     return q;
   }
 
   [[gnu::always_inline]] static inline Vec DivTrunc239(Vec y, Vec& r) {
     Vec q = Ops::Add(Ops::Srai4(Ops::MulHiS(y, Ops::Set(Magic239))), Ops::SignBit(y));
-    r = Ops::Sub(y, Ops::MulLo(q, Ops::Set(239)));
+    r = Ops::Sub(y, Ops::MulLo(q, Opaque(Ops::Set(239))));
     return q;
   }
 
-  // One cell time of every lane. Lane g works on cell t - g; its input is what
-  // lane g - 1 gave one cell time ago, and lane 0 takes x0 from memory. The
-  // vectors are done from the last so that each still sees its neighbour's
-  // output of the previous cell time.
+  // One cell time of every lane. The chain runs across the vectors first:
+  // lane g is lane g / V of vector g % V, so lane g - 1 is the same lane of the
+  // vector before, or for vector 0 the lane below in the last vector, and only
+  // that one hand-over needs a shift across lanes. Lane g works on cell t - g;
+  // its input is what lane g - 1 gave one cell time ago, and lane 0 takes x0
+  // from memory. The vectors are done from the last so that each still sees
+  // its neighbour's output of the previous cell time.
   template <int V, bool By239Twice, bool Masked, bool Head>
   [[gnu::always_inline]] static inline void CellTime(State<V>& s, const Constants<V>& k, int t,
                                                      int16_t x0, int16_t digit0, int16_t digit1) {
+    const Vec in0 = Ops::ShiftInValue(s.Out[V - 1], x0);
     for (int v = V - 1; v >= 0; v--) {
-      Vec in = v == 0 ? Ops::ShiftInValue(s.Out[0], x0) : Ops::ShiftIn(s.Out[v], s.Out[v - 1]);
-      Vec x = Ops::Times10(s.Rq[v]);
+      Vec in = v == 0 ? in0 : s.Out[v - 1];
+      Vec x = Times10(s.Rq[v]);
       if constexpr (Head) {
         // Cells 0 and 1 carry the numerator's digits; a lane not yet started
         // (cell below 0) keeps all zeros, as its input is zero too.
@@ -114,11 +129,11 @@ struct Lanes {
       Vec q = Ops::MulHiU(Ops::MulHiU(x, k.M[v]), k.Shift[v]);
       s.Rq[v] = Ops::Sub(x, Ops::MulLo(q, k.D[v]));
       Vec a = Ops::Sub(q, in);
-      Vec y = Ops::Add(Ops::Times10(s.R1[v]), a);
+      Vec y = Ops::Add(Times10(s.R1[v]), a);
       Vec result;
       if constexpr (By239Twice) {
         Vec q1 = DivTrunc239(y, s.R1[v]);
-        result = DivTrunc239(Ops::Add(Ops::Times10(s.R2[v]), q1), s.R2[v]);
+        result = DivTrunc239(Ops::Add(Times10(s.R2[v]), q1), s.R2[v]);
       } else {
         result = DivTrunc25(y, s.R1[v]);
       }
@@ -132,14 +147,15 @@ struct Lanes {
   static void RunChain(const StepRun& run, int first, int count) {
     constexpr int L = V * Width;
     alignas(64) int16_t d[L], m[L], shift[L], active[L], index[L];
-    for (int g = 0; g < L; g++) {
+    for (int slot = 0; slot < L; slot++) {
+      int g = slot % Width * V + slot / Width;  // the lane of vector slot / Width
       int divisor = g < count ? first - 2 * g : 3;
       Reciprocal r = ReciprocalOf(divisor);
-      d[g] = static_cast<int16_t>(divisor);
-      m[g] = static_cast<int16_t>(r.M);
-      shift[g] = static_cast<int16_t>(r.Shift);
-      active[g] = g < count ? -1 : 0;
-      index[g] = static_cast<int16_t>(g);
+      d[slot] = static_cast<int16_t>(divisor);
+      m[slot] = static_cast<int16_t>(r.M);
+      shift[slot] = static_cast<int16_t>(r.Shift);
+      active[slot] = g < count ? -1 : 0;
+      index[slot] = static_cast<int16_t>(g);
     }
     Constants<V> k;
     State<V> s;
