@@ -8,7 +8,9 @@
 #include <string>
 #include <utility>
 
+#include "console/console.h"
 #include "engine/digit_register.h"
+#include "report/report.h"
 #include "tests/support/literal_machin.h"
 
 namespace {
@@ -49,6 +51,19 @@ void Default(benchmark::State& state) {
   }
 }
 
+// A pass's listing and time report through the console, its bytes handed
+// to a sink as they would be to a pipe, to set beside the computation.
+void Discard(const char*, size_t) {}
+void Listing(benchmark::State& state) {
+  SetPlaces(static_cast<int>(state.range(0)));
+  engine::ComputePi();
+  console::UseSeam({"", 0, Discard, nullptr});
+  for (auto _ : state) {
+    report::PrintDigits();
+    report::PrintTimeReport();
+  }
+}
+
 void Places(benchmark::internal::Benchmark* b) {
   b->Arg(100)->Arg(1000)->Arg(2158)->Unit(benchmark::kMicrosecond);
   b->Repetitions(7)->ReportAggregatesOnly(true);
@@ -59,6 +74,7 @@ BENCHMARK(Fast<EnginePath::Scalar>)->Name("Scalar")->Apply(Places);
 BENCHMARK(Fast<EnginePath::Baseline>)->Name("Baseline")->Apply(Places);
 BENCHMARK(Fast<EnginePath::Avx2>)->Name("Avx2")->Apply(Places);
 BENCHMARK(Default)->Name("ComputePi")->Apply(Places);
+BENCHMARK(Listing)->Apply(Places);
 
 // Collects the medians, to print the ratios after the table.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -75,7 +91,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     std::printf("\nSpeed-up over the literal composition (medians):\n");
     for (const auto& [key, time] : medians_) {
-      if (key.first == "Literal") continue;
+      if (key.first == "Literal" || key.first == "Listing") continue;
       auto literal = medians_.find({"Literal", key.second});
       if (literal == medians_.end()) continue;
       std::printf("  %-10s N = %-5s %7.1fx\n", key.first.c_str(), key.second.c_str(),
