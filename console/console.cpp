@@ -331,16 +331,16 @@ void PutHex4(unsigned value) {
 
 // "Runtime error 106 at SSSS:OOOO." where SSSS is a hash of the failing
 // statement's source file name and OOOO its line.
-[[noreturn]] void StopWithError(std::source_location where) {
+[[noreturn]] void StopWithError(const char* file, int line) {
   const char* head = "Runtime error ";
   for (const char* p = head; *p; p++) PutByte(*p);
   PutByte(static_cast<char>('0' + Pending / 100 % 10));
   PutByte(static_cast<char>('0' + Pending / 10 % 10));
   PutByte(static_cast<char>('0' + Pending % 10));
   for (const char* p = " at "; *p; p++) PutByte(*p);
-  PutHex4(Fnv16(BaseName(where.file_name())));
+  PutHex4(Fnv16(BaseName(file)));
   PutByte(':');
-  PutHex4(where.line() & 0xFFFF);
+  PutHex4(static_cast<unsigned>(line) & 0xFFFF);
   PutByte('.');
   PutByte('\n');
   Terminate(Pending);
@@ -493,8 +493,8 @@ void SkipLine() {
   LinePos = LineLen + 1;
 }
 
-void CheckIO(std::source_location where) {
-  if (Pending) StopWithError(where);
+void CheckIO(const char* file, int line) {
+  if (Pending) StopWithError(file, line);
   if (OutIsTty || Seamed) FlushOutput();
   if (BreakNoted) ActOnBreak();
 }

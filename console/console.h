@@ -9,7 +9,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <source_location>
 
 namespace console {
 
@@ -24,7 +23,8 @@ void WriteInt(int32_t value, int width);
 void EndLine();
 int32_t ReadInt();
 void SkipLine();
-void CheckIO(std::source_location where = std::source_location::current());
+// The failing statement is named by the file and line of its CheckIO.
+void CheckIO(const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
 // Reads a number token by the console's rules: an optional sign, then decimal
 // digits of magnitude at most 2147483647, or '$' and one to eight hexadecimal
