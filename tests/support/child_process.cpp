@@ -5,12 +5,16 @@
 #include <pty.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
 
 namespace testing_support {
 namespace {
@@ -27,6 +31,8 @@ void Decode(int waitStatus, ProgramEnd& end) {
 }
 
 [[noreturn]] void ExecProgram() {
+  struct rlimit noCore = {0, 0};  // SIGQUIT's default action writes no core here
+  setrlimit(RLIMIT_CORE, &noCore);
   signal(SIGPIPE, SIG_DFL);
   execl(MACHIN_PI_PROGRAM, MACHIN_PI_PROGRAM, static_cast<char*>(nullptr));
   _exit(127);
@@ -36,6 +42,7 @@ void Decode(int waitStatus, ProgramEnd& end) {
 ProgramEnd Supervise(pid_t child, int inFd, int outFd, const std::string& input,
                      double seconds) {
   ProgramEnd end;
+  if (inFd >= 0) fcntl(inFd, F_SETFL, fcntl(inFd, F_GETFL) | O_NONBLOCK);
   size_t sent = 0;
   double deadline = Now() + seconds;
   if (input.empty()) {
@@ -66,7 +73,7 @@ ProgramEnd Supervise(pid_t child, int inFd, int outFd, const std::string& input,
       } else if (fds[i].fd == inFd && fds[i].revents) {
         ssize_t n = write(inFd, input.data() + sent, input.size() - sent);
         if (n > 0) sent += static_cast<size_t>(n);
-        if (n < 0 || sent == input.size()) {
+        if ((n < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) {
           close(inFd);
           inFd = -1;
         }
@@ -119,6 +126,120 @@ ProgramEnd RunToFile(const std::string& input, const char* outputPath, double se
   close(in[0]);
   signal(SIGPIPE, SIG_IGN);
   return Supervise(child, in[1], -1, input, seconds);
+}
+
+ProgramEnd RunWithReaderLeaving(const std::string& input, size_t bytes, double seconds) {
+  char path[] = "/tmp/machin-pi-input-XXXXXX";
+  int fd = mkstemp(path);
+  if (fd < 0) return {};
+  ssize_t written = write(fd, input.data(), input.size());
+  (void)written;
+  lseek(fd, 0, SEEK_SET);
+  unlink(path);
+  int out[2];
+  if (pipe(out) != 0) return {};
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(fd, STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(fd), close(out[0]), close(out[1]);
+    ExecProgram();
+  }
+  close(fd);
+  close(out[1]);
+  ProgramEnd end;
+  double deadline = Now() + seconds;
+  while (end.Output.size() < bytes && Now() < deadline) {
+    struct pollfd pfd = {out[0], POLLIN, 0};
+    if (poll(&pfd, 1, 100) <= 0) continue;
+    char buf[256];
+    ssize_t n = read(out[0], buf, std::min(sizeof buf, bytes - end.Output.size()));
+    if (n <= 0) break;
+    end.Output.append(buf, static_cast<size_t>(n));
+  }
+  close(out[0]);  // the reader goes away
+  int waitStatus = 0;
+  while (waitpid(child, &waitStatus, WNOHANG) == 0) {
+    if (Now() > deadline) {
+      end.TimedOut = true;
+      kill(child, SIGKILL);
+    }
+    usleep(2000);
+  }
+  Decode(waitStatus, end);
+  return end;
+}
+
+bool StartPiped(PipedProgram& p) {
+  int in[2], out[2];
+  if (pipe(in) != 0 || pipe(out) != 0) return false;
+  p.Child = fork();
+  if (p.Child == 0) {
+    dup2(in[0], STDIN_FILENO);
+    dup2(out[1], STDOUT_FILENO);
+    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
+    ExecProgram();
+  }
+  close(in[0]);
+  close(out[1]);
+  signal(SIGPIPE, SIG_IGN);
+  p.In = in[1];
+  p.Out = out[0];
+  fcntl(p.In, F_SETFL, fcntl(p.In, F_GETFL) | O_NONBLOCK);
+  return p.Child > 0;
+}
+
+namespace {
+
+size_t Occurrences(const std::string& text, const std::string& what, size_t from) {
+  size_t count = 0;
+  for (size_t at = text.find(what, from); at != std::string::npos; at = text.find(what, at + 1)) {
+    count++;
+  }
+  return count;
+}
+
+}  // namespace
+
+bool Exchange(PipedProgram& p, const std::string& input, const std::string& text, size_t count,
+              double seconds) {
+  double deadline = Now() + seconds;
+  size_t sent = 0;
+  const size_t from = p.Output.size();
+  while (sent < input.size() || Occurrences(p.Output, text, from) < count) {
+    if (Now() > deadline) return false;
+    struct pollfd fds[2] = {{p.Out, POLLIN, 0}, {p.In, POLLOUT, 0}};
+    if (poll(fds, sent < input.size() ? 2 : 1, 100) <= 0) continue;
+    if (fds[0].revents) {
+      char buf[65536];
+      ssize_t n = read(p.Out, buf, sizeof buf);
+      if (n <= 0) return Occurrences(p.Output, text, from) >= count && sent == input.size();
+      p.Output.append(buf, static_cast<size_t>(n));
+    }
+    if (sent < input.size() && fds[1].revents) {
+      ssize_t n = write(p.In, input.data() + sent, input.size() - sent);
+      if (n < 0 && errno != EAGAIN && errno != EINTR) return false;
+      if (n > 0) sent += static_cast<size_t>(n);
+    }
+  }
+  return true;
+}
+
+ProgramEnd Finish(PipedProgram& p, double seconds) {
+  ProgramEnd end = Supervise(p.Child, p.In, p.Out, "", seconds);
+  end.Output = p.Output + end.Output;
+  p = PipedProgram{};
+  return end;
+}
+
+long StatusKb(pid_t pid, const char* field) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string name;
+  long value;
+  while (status >> name) {
+    if (name == std::string(field) + ":" && status >> value) return value;
+  }
+  return -1;
 }
 
 bool StartAtTerminal(Terminal& t) {

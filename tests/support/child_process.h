@@ -24,6 +24,29 @@ ProgramEnd RunPiped(const std::string& input, double seconds = 60);
 // /dev/full) and `input` on a pipe.
 ProgramEnd RunToFile(const std::string& input, const char* outputPath, double seconds = 60);
 
+// Runs machin-pi with `input` in a temporary file as standard input and its
+// output on a pipe that is closed after `bytes` have been read, as
+// `machin-pi < file | head -c bytes` does.
+ProgramEnd RunWithReaderLeaving(const std::string& input, size_t bytes, double seconds = 30);
+
+// machin-pi on pipes, fed and read step by step.
+struct PipedProgram {
+  pid_t Child = -1;
+  int In = -1;
+  int Out = -1;
+  std::string Output;
+};
+bool StartPiped(PipedProgram& p);
+// Writes `input` while reading output, then reads until `text` has appeared
+// `count` times in the output that came during this call; false if `seconds`
+// pass first.
+bool Exchange(PipedProgram& p, const std::string& input, const std::string& text, size_t count,
+              double seconds = 60);
+// Closes the program's input and waits for it to end.
+ProgramEnd Finish(PipedProgram& p, double seconds = 60);
+// A line of /proc/PID/status, such as VmHWM, in kB; -1 if not there.
+long StatusKb(pid_t pid, const char* field);
+
 // The program at a pseudo-terminal of 80 x 25.
 struct Terminal {
   int Master = -1;
