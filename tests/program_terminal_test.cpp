@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
 
@@ -45,6 +46,36 @@ TEST_F(AtTerminal, EditingKeysAreHandledAndKeySequencesIgnored) {
       << T.Screen;
   ASSERT_TRUE(WaitForText(T, PromptText, T.Screen.find("TOTAL")));
   EXPECT_TRUE(SettingsRestored(T) == false);  // still raw while it runs
+}
+
+// The terminal shows each line end as CR LF; the rows between are the screen.
+std::vector<std::string> RowsBetween(const std::string& screen, const std::string& from,
+                                     const std::string& to) {
+  size_t start = screen.find(from);
+  size_t end = screen.find(to, start);
+  std::vector<std::string> rows;
+  for (size_t at = start; at < end;) {
+    size_t next = screen.find("\r\n", at);
+    rows.push_back(screen.substr(at, next - at));
+    at = next + 2;
+  }
+  return rows;
+}
+
+TEST_F(AtTerminal, DigitRowsLineUpAndTheReportFollowsAfterAnEmptyRow) {
+  SendKeys(T, "120\r");
+  ASSERT_TRUE(WaitForText(T, "TOTAL    TIME :="));
+  auto rows = RowsBetween(T.Screen, "PI:=3.", "STARTING TIME :=");
+  ASSERT_EQ(rows.size(), 4u) << T.Screen;
+  for (int r = 0; r < 2; r++) {
+    ASSERT_EQ(rows[r].size(), 80u);
+    EXPECT_EQ(rows[r].substr(66, 6), r == 0 ? "    50" : "   100");  // columns 67 to 72
+    EXPECT_EQ(rows[r].substr(72, 8), "  PL    ");                    // PL in 75 and 76
+    EXPECT_EQ(rows[r][6], r == 0 ? '1' : '5');                       // digits from column 7
+  }
+  EXPECT_EQ(rows[1].substr(0, 6), "      ");
+  EXPECT_EQ(rows[2], "      82148 08651 32823 06647 ");
+  EXPECT_EQ(rows[3], "");  // one empty row before the report
 }
 
 TEST_F(AtTerminal, CtrlCAtThePromptEndsWithStatus255AndRestoresTheSettings) {
