@@ -33,26 +33,26 @@
 namespace console {
 namespace {
 
-constexpr int LineCapacity = 126;   // characters a typed line can hold
-constexpr int TokenLength = 32;     // characters of a number that count
-constexpr int EscapeWaitMs = 30;    // a lone ESC is the Escape key after this
+constexpr int LineCapacity = 126;  // characters a typed line can hold
+constexpr int TokenLength = 32;    // characters of a number that count
+constexpr int EscapeWaitMs = 30;   // a lone ESC is the Escape key after this
 constexpr int WaitForever = -1;
-constexpr int EndOfInput = -1;      // FetchByte results besides a byte
+constexpr int EndOfInput = -1;  // FetchByte results besides a byte
 constexpr int TimedOut = -2;
 
-struct termios SavedTty;    // the user's settings, put back on every way out
-bool TtySaved;              // SavedTty holds settings to put back
-bool InIsTty, OutIsTty;     // chosen once by SetUpConsole
-int WakeRead = -1;          // the SIGINT handler writes a byte here, so that a
-int WakeWrite = -1;         //   Ctrl-C between the test and the wait is not lost
+struct termios SavedTty;           // the user's settings, put back on every way out
+bool TtySaved;                     // SavedTty holds settings to put back
+bool InIsTty, OutIsTty;            // chosen once by SetUpConsole
+int WakeRead = -1;                 // the SIGINT handler writes a byte here, so that a
+int WakeWrite = -1;                //   Ctrl-C between the test and the wait is not lost
 volatile sig_atomic_t BreakNoted;  // Ctrl-C seen, acted on at the next chance
 
-int16_t Pending;            // the pending error code, 0 = none
-int Column = 1;             // where the next character goes, 1..80
+int16_t Pending;  // the pending error code, 0 = none
+int Column = 1;   // where the next character goes, 1..80
 
-char OutBuf[1 << 16];       // screen bytes not yet handed to the system
+char OutBuf[1 << 16];  // screen bytes not yet handed to the system
 size_t OutLen;
-bool OutFailed;             // a write failed: nothing more is written
+bool OutFailed;  // a write failed: nothing more is written
 
 unsigned char InBuf[4096];  // bytes read from standard input, not yet keys
 size_t InLen, InPos;
@@ -60,11 +60,11 @@ int Pushback = EndOfInput;  // a byte that ended an escape sequence, to be a key
 bool InputEnded;            // standard input is used up
 bool AfterCR;               // the last key was CR: an LF right after it is dropped
 
-char Line[LineCapacity];    // the typed line; after it stands the line-end mark
+char Line[LineCapacity];  // the typed line; after it stands the line-end mark
 int LineLen;
-int LinePos = 1;            // next character to read; LineLen + 1 = line used up
+int LinePos = 1;  // next character to read; LineLen + 1 = line used up
 
-Seam Hooked;                // test seam; all null in the program
+Seam Hooked;  // test seam; all null in the program
 bool Seamed;
 size_t SeamPos;
 

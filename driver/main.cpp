@@ -1,3 +1,5 @@
 #include "driver/driver.h"
 
-int main() { driver::Run(); }
+int main() {
+  driver::Run();
+}

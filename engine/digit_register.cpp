@@ -10,7 +10,9 @@ DigitRegister Arc5;
 PassSizes Sizes;
 
 namespace {
-int16_t Wrap(int value) { return static_cast<int16_t>(value); }
+int16_t Wrap(int value) {
+  return static_cast<int16_t>(value);
+}
 }  // namespace
 
 void DeriveSizes(int16_t lastIndex) {
@@ -42,8 +44,7 @@ void SubtractFrom(DigitRegister& reg, const DigitRegister& other) {
   for (int i = 0; i <= Sizes.LastIndex; i++) reg.Cell[i] = Wrap(other.Cell[i] - reg.Cell[i]);
 }
 
-void ComplementFrom(DigitRegister& target, const DigitRegister& source,
-                    const LeadingDigits& head) {
+void ComplementFrom(DigitRegister& target, const DigitRegister& source, const LeadingDigits& head) {
   for (int i = 0; i < head.Count; i++) target.Cell[i] = head.Digit[i];
   for (int i = head.Count; i <= Sizes.LastIndex; i++) target.Cell[i] = Wrap(9 - source.Cell[i]);
 }

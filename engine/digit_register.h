@@ -12,7 +12,7 @@
 
 namespace engine {
 
-constexpr int RegisterCells = 2161;              // cells 0 .. 2160
+constexpr int RegisterCells = 2161;  // cells 0 .. 2160
 constexpr int16_t MaxLastIndex = RegisterCells - 1;
 
 // Cell 0 holds the units, cell i the digit of weight 10^-i. Cells need not be
@@ -46,8 +46,8 @@ struct LeadingDigits {
 };
 constexpr LeadingDigits ThreePointTwo = {{3, 2}, 2};  // 16/5
 constexpr LeadingDigits Four = {{4, 0}, 1};
-constexpr LeadingDigits HeadThreeOne = {{3, 1}, 2};   // 3.1999... stands for 3.2
-constexpr LeadingDigits HeadThree = {{3, 0}, 1};      // 3.999... stands for 4
+constexpr LeadingDigits HeadThreeOne = {{3, 1}, 2};  // 3.1999... stands for 3.2
+constexpr LeadingDigits HeadThree = {{3, 0}, 1};     // 3.999... stands for 4
 
 // reg := numerator / divisor, by long division; the numerator's own cells are
 // worked out whatever LastIndex is.
@@ -57,8 +57,7 @@ void DivideBy(DigitRegister& reg, int16_t divisor);
 // reg := other - reg, cell by cell, no borrows.
 void SubtractFrom(DigitRegister& reg, const DigitRegister& other);
 // target := head digits, then 9 - source cell for every further cell.
-void ComplementFrom(DigitRegister& target, const DigitRegister& source,
-                    const LeadingDigits& head);
+void ComplementFrom(DigitRegister& target, const DigitRegister& source, const LeadingDigits& head);
 // reg := minuend - reg, brought into digits 0..9 from LastIndex down to cell 1.
 void FinalDifference(DigitRegister& reg, const DigitRegister& minuend);
 

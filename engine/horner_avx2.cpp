@@ -36,16 +36,24 @@ struct Avx2 {
 
 }  // namespace
 
-bool Avx2Available() { return __builtin_cpu_supports("avx2"); }
-bool RunAvx2(const StepRun& run) { return Avx2Available() && Lanes<Avx2>::Run<6, 6>(run); }
+bool Avx2Available() {
+  return __builtin_cpu_supports("avx2");
+}
+bool RunAvx2(const StepRun& run) {
+  return Avx2Available() && Lanes<Avx2>::Run<6, 6>(run);
+}
 
 }  // namespace engine::lanes
 
 #else
 
 namespace engine::lanes {
-bool Avx2Available() { return false; }
-bool RunAvx2(const StepRun&) { return false; }
+bool Avx2Available() {
+  return false;
+}
+bool RunAvx2(const StepRun&) {
+  return false;
+}
 }  // namespace engine::lanes
 
 #endif

@@ -38,14 +38,18 @@ struct Sse2 {
 
 }  // namespace
 
-bool RunBaseline(const StepRun& run) { return Lanes<Sse2>::Run<6, 6>(run); }
+bool RunBaseline(const StepRun& run) {
+  return Lanes<Sse2>::Run<6, 6>(run);
+}
 
 }  // namespace engine::lanes
 
 #else
 
 namespace engine::lanes {
-bool RunBaseline(const StepRun&) { return false; }
+bool RunBaseline(const StepRun&) {
+  return false;
+}
 }  // namespace engine::lanes
 
 #endif

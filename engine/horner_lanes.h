@@ -120,8 +120,8 @@ struct Lanes {
       if constexpr (Head) {
         // Cells 0 and 1 carry the numerator's digits; a lane not yet started
         // (cell below 0) keeps all zeros, as its input is zero too.
-        Vec at0 = Ops::And(Ops::Equal(k.Index[v], Ops::Set(static_cast<int16_t>(t))),
-                           Ops::Set(digit0));
+        Vec at0 =
+            Ops::And(Ops::Equal(k.Index[v], Ops::Set(static_cast<int16_t>(t))), Ops::Set(digit0));
         Vec at1 = Ops::And(Ops::Equal(k.Index[v], Ops::Set(static_cast<int16_t>(t - 1))),
                            Ops::Set(digit1));
         x = Ops::Add(x, Ops::Or(at0, at1));

@@ -26,13 +26,10 @@ void SumSeries(const LeadingDigits& numerator, int16_t top, bool by239Twice, Eng
   DivideBy(Acc, by239Twice ? 239 : 25);
   if (by239Twice) DivideBy(Acc, 239);
   if (top <= 3) return;
-  lanes::StepRun run = {Acc.Cell,
-                        Sizes.LastIndex,
-                        static_cast<int16_t>(top - 2),
-                        (top - 3) / 2,
-                        numerator.Digit[0],
-                        numerator.Count > 1 ? numerator.Digit[1] : int16_t{0},
-                        by239Twice};
+  lanes::StepRun run = {
+      Acc.Cell,      Sizes.LastIndex,    static_cast<int16_t>(top - 2),
+      (top - 3) / 2, numerator.Digit[0], numerator.Count > 1 ? numerator.Digit[1] : int16_t{0},
+      by239Twice};
   bool done = (path == EnginePath::Avx2 && lanes::RunAvx2(run)) ||
               (path == EnginePath::Baseline && lanes::RunBaseline(run));
   if (!done) lanes::RunScalar(run);
@@ -99,6 +96,8 @@ void ComputePiOn(EnginePath path) {
   FinalDifference(Acc, Arc5);
 }
 
-void ComputePi() { ComputePiOn(Chosen()); }
+void ComputePi() {
+  ComputePiOn(Chosen());
+}
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 // The console as the program uses it: numbers read by the 32-bit rules, the
 // line editor's keys with their echo, the 80-column rows and the stops.
+#include "console/console.h"
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -7,7 +9,6 @@
 #include <string>
 #include <vector>
 
-#include "console/console.h"
 #include "tests/support/console_seam.h"
 
 using testing_support::RunOnSeam;
@@ -56,7 +57,8 @@ TEST(ParseNumber, AcceptsSignedDecimalAndHexadecimalWithin32Bits) {
   };
   for (const NumberCase& c : cases) {
     int32_t value = 12345;
-    bool valid = console::ParseNumber(c.Token, static_cast<int>(std::string(c.Token).size()), &value);
+    bool valid =
+        console::ParseNumber(c.Token, static_cast<int>(std::string(c.Token).size()), &value);
     EXPECT_EQ(valid, c.Valid) << c.Token;
     if (c.Valid) {
       EXPECT_EQ(value, c.Value) << c.Token;
@@ -89,34 +91,57 @@ TEST(LineEditor, KeysEchoAndNumbersReadAsTheConsoleRulesSay) {
   const KeyCase cases[] = {
       {"two lines, two numbers", "20\n30\n", {20, 30}, "20\n30\n", 0},
       {"empty and blank lines are passed over", "\n   \n20\n", {20}, "\n   \n20\n", 0},
-      {"Escape erases the line", "12\x1b"
-                                 "20\n",
-       {20}, "12\b \b\b \b20\n", 0},
-      {"Backspace erases one character", "12\x7f"
-                                         "3\n",
-       {13}, "12\b \b3\n", 0},
-      {"Ctrl-H is Backspace too; nothing to erase on an empty line", "1\b\b2\n", {2},
-       "1\b \b2\n", 0},
+      {"Escape erases the line",
+       "12\x1b"
+       "20\n",
+       {20},
+       "12\b \b\b \b20\n",
+       0},
+      {"Backspace erases one character",
+       "12\x7f"
+       "3\n",
+       {13},
+       "12\b \b3\n",
+       0},
+      {"Ctrl-H is Backspace too; nothing to erase on an empty line",
+       "1\b\b2\n",
+       {2},
+       "1\b \b2\n",
+       0},
       {"an arrow key's sequence is ignored", "2\x1b[A0\n", {20}, "20\n", 0},
       {"a function key's SS3 sequence is ignored", "2\x1bOP0\n", {20}, "20\n", 0},
       {"a sequence with parameters is ignored", "2\x1b[1;5D0\n", {20}, "20\n", 0},
-      {"a byte that breaks a sequence is a key", "2\x1b[1\x01"
-                                                 "0\n",
-       {20}, "20\n", 0},
-      {"Tab, Ctrl-Z, Ctrl-D in a pipe and other control codes are ignored",
-       std::string("2\t\x1a\x04\x13\x11\x00\x80\xff", 9) + "0\n", {20}, "20\n", 0},
-      {"CR ends a line and the LF after it is dropped", "20\r\n30\r\n", {20, 30}, "20\n30\n",
+      {"a byte that breaks a sequence is a key",
+       "2\x1b[1\x01"
+       "0\n",
+       {20},
+       "20\n",
        0},
+      {"Tab, Ctrl-Z, Ctrl-D in a pipe and other control codes are ignored",
+       std::string("2\t\x1a\x04\x13\x11\x00\x80\xff", 9) + "0\n",
+       {20},
+       "20\n",
+       0},
+      {"CR ends a line and the LF after it is dropped", "20\r\n30\r\n", {20, 30}, "20\n30\n", 0},
       {"CR CR is an empty line between", "20\r\r30\n", {20, 30}, "20\n\n30\n", 0},
       {"the rest of a line is skipped", "20 30\n40\n", {20, 40}, "20 30\n40\n", 0},
       {"a last line without a line end is used", "  7", {7}, "  7\n", 0},
-      {"only the first 32 characters of a token count", std::string(34, '0') + "1\n", {0},
-       std::string(34, '0') + "1\n", 0},
-      {"a line holds at most 126 characters", std::string(124, ' ') + "789\n", {78},
-       std::string(80, ' ') + "\n" + std::string(44, ' ') + "78\n", 0},
+      {"only the first 32 characters of a token count",
+       std::string(34, '0') + "1\n",
+       {0},
+       std::string(34, '0') + "1\n",
+       0},
+      {"a line holds at most 126 characters",
+       std::string(124, ' ') + "789\n",
+       {78},
+       std::string(80, ' ') + "\n" + std::string(44, ' ') + "78\n",
+       0},
       {"Escape then end of input leaves an empty line", "12\x1b", {}, "12\b \b\b \b", 0},
-      {"Backspace stops at column 1 of the row", blanks79 + "12\x7f\x7f" + "3\n", {3},
-       blanks79 + "1\n2\b \b\b \b3\n", 0},
+      {"Backspace stops at column 1 of the row",
+       blanks79 + "12\x7f\x7f" + "3\n",
+       {3},
+       blanks79 + "1\n2\b \b\b \b3\n",
+       0},
       {"no input at all", "", {}, "", 0},
   };
   for (const KeyCase& c : cases) {

@@ -29,8 +29,12 @@ TEST(Sizes, DerivedIn16BitArithmetic) {
   struct {
     int16_t N, LastIndex, TopDivisor5, TopDivisor239;
   } cases[] = {
-      {20, 22, 35, 11},       {100, 102, 155, 47}, {2149, 2151, 3227, 923},
-      {2158, 2160, 3243, 927}, {0, 2, 3, 3},        {-10, -8, -9, 3},
+      {20, 22, 35, 11},
+      {100, 102, 155, 47},
+      {2149, 2151, 3227, 923},
+      {2158, 2160, 3243, 927},
+      {0, 2, 3, 3},
+      {-10, -8, -9, 3},
       {-32768, -32766, -16377, -4673},
   };
   for (const auto& c : cases) {
@@ -125,8 +129,8 @@ TEST(ShownDigitsCertain, GuardCellsWithinTwoUnitsOfACarryOrBorrowAreUncertain) {
     std::vector<int> Guards;
     bool Certain;
   } cases[] = {
-      {{0, 0}, false}, {{0, 1}, false}, {{0, 2}, true},  {{5, 0}, true},
-      {{9, 7}, true},  {{9, 8}, false}, {{9, 9}, false}, {{9, 9, 9, 9, 7}, true},
+      {{0, 0}, false},          {{0, 1}, false},         {{0, 2}, true},  {{5, 0}, true},
+      {{9, 7}, true},           {{9, 8}, false},         {{9, 9}, false}, {{9, 9, 9, 9, 7}, true},
       {{0, 0, 0, 0, 1}, false}, {{0, 0, 0, 1, 0}, true},
   };
   for (const auto& c : cases) {
@@ -151,7 +155,7 @@ bool DigitsMatchPi(int n) {
 // values of N; a pass computes again with more guard cells until the digits
 // it shows are certain, and then every N shows pi's digits.
 TEST(ComputePi, EveryNFrom1To2158ShowsPisDecimals) {
-  const std::set<int> offWithTwoGuards = {458, 746, 761, 762, 763, 764,
+  const std::set<int> offWithTwoGuards = {458, 746,  761,  762,  763,  764,
                                           765, 1062, 1072, 1476, 1980, 1999};
   std::set<int> off;
   int retried = 0;

@@ -47,7 +47,8 @@ TEST(HostileInput, EndsWithStatus0Or106AndEchoesOnlyWhatTheRulesAllow) {
       {"random bytes, seed 1", RandomBytes(1, 1 << 16), -1},
       {"random bytes, seed 2", RandomBytes(2, 1 << 16), -1},
       {"random bytes, seed 3", RandomBytes(3, 1 << 16), -1},
-      {"NUL bytes around a number", std::string(1000, '\0') + "20" + std::string(10, '\0') + "\n", 0},
+      {"NUL bytes around a number", std::string(1000, '\0') + "20" + std::string(10, '\0') + "\n",
+       0},
       {"bytes above 127", std::string(3000, '\xC3') + "\xFF\x80" + "7\n", 0},
       {"escape sequences cut short", "\x1b[\n\x1b[12\n\x1bO\n2\x1b[1;", 0},
       {"a line of a million characters", std::string(1000000, '5') + "\n", 106},
@@ -55,7 +56,10 @@ TEST(HostileInput, EndsWithStatus0Or106AndEchoesOnlyWhatTheRulesAllow) {
       {"no line end at all", std::string(1 << 20, '$'), 106},
       {"a million empty lines", std::string(1000000, '\n'), 0},
       {"a million CR LF pairs", Repeat("\r\n", 1000000), 0},
-      {"Ctrl-C and Ctrl-D bytes in a pipe", "\x03\x04" "5\x03\n", 0},
+      {"Ctrl-C and Ctrl-D bytes in a pipe",
+       "\x03\x04"
+       "5\x03\n",
+       0},
   };
   for (const auto& c : cases) {
     auto end = RunPiped(c.Input, 120);
@@ -104,9 +108,9 @@ TEST(CtrlBreak, DuringAComputationIsActedOnRightAfterTheListingsFirstText) {
     ASSERT_GE(end.Output.size(), 3u);
     EXPECT_EQ(end.Output.substr(end.Output.size() - 3), "^C\n");
     const std::string afterHead = "\nPI:=3.^C\n";
-    metComputation = end.Output.size() >= afterHead.size() &&
-                     end.Output.compare(end.Output.size() - afterHead.size(), afterHead.size(),
-                                        afterHead) == 0;
+    metComputation =
+        end.Output.size() >= afterHead.size() &&
+        end.Output.compare(end.Output.size() - afterHead.size(), afterHead.size(), afterHead) == 0;
   }
   EXPECT_TRUE(metComputation);
 }

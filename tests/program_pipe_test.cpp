@@ -35,13 +35,13 @@ TEST(PipedSession, EachPassIsTheListingTheTimeRowsAndThePromptAgain) {
   struct {
     const char* Typed;
     int Places;
-  } cases[] = {{"0", 0},   {"-3", 0},    {"1", 1},      {"5", 5},          {"51", 51},
+  } cases[] = {{"0", 0},     {"-3", 0},      {"1", 1},       {"5", 5},           {"51", 51},
                {"100", 100}, {"1000", 1000}, {"2158", 2158}, {"-2147483647", 0}, {"$14", 20}};
   for (const auto& c : cases) {
     auto end = RunPiped(std::string(c.Typed) + "\n");
     EXPECT_EQ(end.Status, 0) << c.Typed;
-    EXPECT_TRUE(std::regex_match(end.Output,
-                                 std::regex(Quoted(Title + Prompt) + PassPattern(c.Typed, c.Places))))
+    EXPECT_TRUE(std::regex_match(
+        end.Output, std::regex(Quoted(Title + Prompt) + PassPattern(c.Typed, c.Places))))
         << c.Typed << ":\n"
         << end.Output;
   }
@@ -54,8 +54,9 @@ TEST(PipedSession, LinesAreReadAsAtTheKeyboard) {
     std::string Pattern;
   } cases[] = {
       {"two lines, two passes", "20\n30\n", PassPattern("20", 20) + PassPattern("30", 30)},
-      {"Escape erases what was typed", "12\x1b"
-                                       "20\n",
+      {"Escape erases what was typed",
+       "12\x1b"
+       "20\n",
        PassPattern("12\b \b\b \b20", 20)},
       {"a blank line is passed over without a new prompt", "   \n\n20\n",
        Quoted("   \n\n") + PassPattern("20", 20)},
@@ -84,9 +85,9 @@ TEST(PipedSession, MalformedNumberEndsWithRuntimeError106) {
   for (const char* typed : {"abc", "20x", "2147483648", "$100000000", "-2147483648", "1.5"}) {
     auto end = RunPiped(std::string(typed) + "\n20\n");
     EXPECT_EQ(end.Status, 106) << typed;
-    EXPECT_TRUE(std::regex_match(
-        end.Output, std::regex(Quoted(Title + Prompt + typed + "\n") +
-                               "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+    EXPECT_TRUE(std::regex_match(end.Output,
+                                 std::regex(Quoted(Title + Prompt + typed + "\n") +
+                                            "Runtime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
         << end.Output;
   }
 }

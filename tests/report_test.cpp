@@ -1,4 +1,6 @@
 // The listing's layout and the time report, written through the console.
+#include "report/report.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -6,7 +8,6 @@
 
 #include "driver/driver.h"
 #include "engine/digit_register.h"
-#include "report/report.h"
 #include "tests/support/console_seam.h"
 #include "tests/support/pi_decimals.h"
 

@@ -71,7 +71,8 @@ bool ModelNumber(std::string token, int32_t* value) {
     if (token.empty() || token.find_first_not_of("0123456789") != std::string::npos) return false;
     std::string digits = token.substr(std::min(token.find_first_not_of('0'), token.size()));
     if (digits.size() > 10 || (digits.size() == 10 && digits > "2147483647")) return false;
-    pattern = static_cast<uint32_t>(std::strtoul(digits.empty() ? "0" : digits.c_str(), nullptr, 10));
+    pattern =
+        static_cast<uint32_t>(std::strtoul(digits.empty() ? "0" : digits.c_str(), nullptr, 10));
   }
   *value = static_cast<int32_t>(negative ? 0u - pattern : pattern);
   return true;
@@ -113,8 +114,12 @@ std::string Screen;
 struct Ended {
   int Status;
 };
-void Capture(const char* bytes, size_t size) { Screen.append(bytes, size); }
-void End(int status) { throw Ended{status}; }
+void Capture(const char* bytes, size_t size) {
+  Screen.append(bytes, size);
+}
+void End(int status) {
+  throw Ended{status};
+}
 
 Outcome Console(const uint8_t* data, size_t size) {
   Outcome out;

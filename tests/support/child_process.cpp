@@ -39,8 +39,7 @@ void Decode(int waitStatus, ProgramEnd& end) {
 }
 
 // Feeds `input` and collects `outFd` (when >= 0) until the child ends.
-ProgramEnd Supervise(pid_t child, int inFd, int outFd, const std::string& input,
-                     double seconds) {
+ProgramEnd Supervise(pid_t child, int inFd, int outFd, const std::string& input, double seconds) {
   ProgramEnd end;
   if (inFd >= 0) fcntl(inFd, F_SETFL, fcntl(inFd, F_GETFL) | O_NONBLOCK);
   size_t sent = 0;

@@ -2,8 +2,8 @@
 // pseudo-terminal, every wait bounded in time.
 #pragma once
 
-#include <termios.h>
 #include <sys/types.h>
+#include <termios.h>
 
 #include <string>
 

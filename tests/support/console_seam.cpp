@@ -11,8 +11,12 @@ struct Ended {
   int Status;
 };
 
-void Capture(const char* bytes, size_t size) { Captured->append(bytes, size); }
-void End(int status) { throw Ended{status}; }
+void Capture(const char* bytes, size_t size) {
+  Captured->append(bytes, size);
+}
+void End(int status) {
+  throw Ended{status};
+}
 
 }  // namespace
 

@@ -11,8 +11,7 @@ namespace {
 
 // Acc := numerator/d - (ratio) (numerator/(d+2) - ...), down to d = 3, then
 // divided once more by the ratio, given as `passes` divisions by `ratio`.
-void HornerSeries(const LeadingDigits& numerator, int16_t topDivisor, int16_t ratio,
-                  int passes) {
+void HornerSeries(const LeadingDigits& numerator, int16_t topDivisor, int16_t ratio, int passes) {
   int16_t divisor = topDivisor;
   LoadQuotient(Acc, numerator, divisor);
   for (int p = 0; p < passes; p++) DivideBy(Acc, ratio);
