@@ -38,6 +38,32 @@ void Decode(int waitStatus, ProgramEnd& end) {
   _exit(127);
 }
 
+// Starts the program with the given descriptors as its standard input and
+// output, and no other descriptor of the test's open in it.
+pid_t Spawn(int inFd, int outFd) {
+  pid_t child = fork();
+  if (child == 0) {
+    dup2(inFd, STDIN_FILENO);
+    dup2(outFd, STDOUT_FILENO);
+    for (int fd = STDERR_FILENO + 1; fd < 1024; fd++) close(fd);
+    ExecProgram();
+  }
+  return child;
+}
+
+// Waits for the child until `deadline`, then kills it.
+void WaitUntil(pid_t child, double deadline, ProgramEnd& end) {
+  int waitStatus = 0;
+  while (waitpid(child, &waitStatus, WNOHANG) == 0) {
+    if (Now() > deadline) {
+      end.TimedOut = true;
+      kill(child, SIGKILL);
+    }
+    usleep(2000);
+  }
+  Decode(waitStatus, end);
+}
+
 // Feeds `input` and collects `outFd` (when >= 0) until the child ends.
 ProgramEnd Supervise(pid_t child, int inFd, int outFd, const std::string& input, double seconds) {
   ProgramEnd end;
@@ -81,47 +107,24 @@ ProgramEnd Supervise(pid_t child, int inFd, int outFd, const std::string& input,
   }
   if (inFd >= 0) close(inFd);
   if (outFd >= 0) close(outFd);
-  int waitStatus = 0;
-  while (waitpid(child, &waitStatus, WNOHANG) == 0) {
-    if (Now() > deadline) {
-      end.TimedOut = true;
-      kill(child, SIGKILL);
-    }
-    usleep(2000);
-  }
-  Decode(waitStatus, end);
+  WaitUntil(child, deadline, end);
   return end;
 }
 
 }  // namespace
 
 ProgramEnd RunPiped(const std::string& input, double seconds) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return {};
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-    ExecProgram();
-  }
-  close(in[0]);
-  close(out[1]);
-  signal(SIGPIPE, SIG_IGN);
-  return Supervise(child, in[1], out[0], input, seconds);
+  PipedProgram p;
+  if (!StartPiped(p)) return {};
+  return Supervise(p.Child, p.In, p.Out, input, seconds);
 }
 
 ProgramEnd RunToFile(const std::string& input, const char* outputPath, double seconds) {
   int in[2];
   if (pipe(in) != 0) return {};
-  pid_t child = fork();
-  if (child == 0) {
-    int fd = open(outputPath, O_WRONLY);
-    dup2(in[0], STDIN_FILENO);
-    dup2(fd, STDOUT_FILENO);
-    close(in[0]), close(in[1]), close(fd);
-    ExecProgram();
-  }
+  int fd = open(outputPath, O_WRONLY);
+  pid_t child = Spawn(in[0], fd);
+  close(fd);
   close(in[0]);
   signal(SIGPIPE, SIG_IGN);
   return Supervise(child, in[1], -1, input, seconds);
@@ -137,13 +140,7 @@ ProgramEnd RunWithReaderLeaving(const std::string& input, size_t bytes, double s
   unlink(path);
   int out[2];
   if (pipe(out) != 0) return {};
-  pid_t child = fork();
-  if (child == 0) {
-    dup2(fd, STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    close(fd), close(out[0]), close(out[1]);
-    ExecProgram();
-  }
+  pid_t child = Spawn(fd, out[1]);
   close(fd);
   close(out[1]);
   ProgramEnd end;
@@ -157,28 +154,14 @@ ProgramEnd RunWithReaderLeaving(const std::string& input, size_t bytes, double s
     end.Output.append(buf, static_cast<size_t>(n));
   }
   close(out[0]);  // the reader goes away
-  int waitStatus = 0;
-  while (waitpid(child, &waitStatus, WNOHANG) == 0) {
-    if (Now() > deadline) {
-      end.TimedOut = true;
-      kill(child, SIGKILL);
-    }
-    usleep(2000);
-  }
-  Decode(waitStatus, end);
+  WaitUntil(child, deadline, end);
   return end;
 }
 
 bool StartPiped(PipedProgram& p) {
   int in[2], out[2];
   if (pipe(in) != 0 || pipe(out) != 0) return false;
-  p.Child = fork();
-  if (p.Child == 0) {
-    dup2(in[0], STDIN_FILENO);
-    dup2(out[1], STDOUT_FILENO);
-    close(in[0]), close(in[1]), close(out[0]), close(out[1]);
-    ExecProgram();
-  }
+  p.Child = Spawn(in[0], out[1]);
   close(in[0]);
   close(out[1]);
   signal(SIGPIPE, SIG_IGN);
