@@ -85,7 +85,11 @@ void RestoreTerminal() {
   OutLen = 0;
   RestoreTerminal();
   if (error == EPIPE) {
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
     signal(SIGPIPE, SIG_DFL);
+    sigprocmask(SIG_UNBLOCK, &pipeOnly, nullptr);
     raise(SIGPIPE);
   }
   EndProcess(1);
