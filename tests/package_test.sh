@@ -7,7 +7,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 (cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null)
 deb=$(ls "$work"/out/*.deb)
-dpkg-deb --info "$deb" | grep -q 'Package: machin-pi'
+info=$(dpkg-deb --info "$deb")
+grep -q 'Package: machin-pi' <<<"$info"
 dpkg-deb -x "$deb" "$work/root"
 test -x "$work/root/usr/bin/machin-pi"
 gzip -t "$work/root/usr/share/man/man1/machin-pi.1.gz" 2>/dev/null ||
