@@ -26,10 +26,13 @@ void SumSeries(const LeadingDigits& numerator, int16_t top, bool by239Twice, Eng
   DivideBy(Acc, by239Twice ? 239 : 25);
   if (by239Twice) DivideBy(Acc, 239);
   if (top <= 3) return;
-  lanes::StepRun run = {
-      Acc.Cell,      Sizes.LastIndex,    static_cast<int16_t>(top - 2),
-      (top - 3) / 2, numerator.Digit[0], numerator.Count > 1 ? numerator.Digit[1] : int16_t{0},
-      by239Twice};
+  lanes::StepRun run = {.Acc = Acc.Cell,
+                        .Last = Sizes.LastIndex,
+                        .First = static_cast<int16_t>(top - 2),
+                        .Steps = (top - 3) / 2,
+                        .Digit0 = numerator.Digit[0],
+                        .Digit1 = numerator.Count > 1 ? numerator.Digit[1] : int16_t{0},
+                        .By239Twice = by239Twice};
   bool done = (path == EnginePath::Avx2 && lanes::RunAvx2(run)) ||
               (path == EnginePath::Baseline && lanes::RunBaseline(run));
   if (!done) lanes::RunScalar(run);
