@@ -125,6 +125,12 @@ void PutByte(char c) {
   OutBuf[OutLen++] = c;
 }
 
+// Bytes that are not screen characters: escape sequences and the run-time
+// error message, which leave the cursor column alone.
+void PutRaw(const char* text) {
+  for (; *text; text++) PutByte(*text);
+}
+
 // One character onto the screen, keeping the cursor column.
 void Emit(char c) {
   switch (c) {
@@ -294,10 +300,7 @@ void ReadLine() {
         TakeEscape();
         break;
       case 4:  // Ctrl-D ends the input at a terminal, on an empty line
-        if (InIsTty && LineLen == 0) {
-          InputEnded = true;
-          StopAtEndOfInput();
-        }
+        if (InIsTty && LineLen == 0) StopAtEndOfInput();
         break;
       default:
         TakeChar(key);
@@ -336,12 +339,11 @@ void PutHex4(unsigned value) {
 // "Runtime error 106 at SSSS:OOOO." where SSSS is a hash of the failing
 // statement's source file name and OOOO its line.
 [[noreturn]] void StopWithError(const char* file, int line) {
-  const char* head = "Runtime error ";
-  for (const char* p = head; *p; p++) PutByte(*p);
+  PutRaw("Runtime error ");
   PutByte(static_cast<char>('0' + Pending / 100 % 10));
   PutByte(static_cast<char>('0' + Pending / 10 % 10));
   PutByte(static_cast<char>('0' + Pending % 10));
-  for (const char* p = " at "; *p; p++) PutByte(*p);
+  PutRaw(" at ");
   PutHex4(Fnv16(BaseName(file)));
   PutByte(':');
   PutHex4(static_cast<unsigned>(line) & 0xFFFF);
@@ -407,9 +409,7 @@ void SetUpConsole() {
 
 void ClearScreen() {
   if (Pending) return;
-  if (OutIsTty) {
-    for (const char* p = "\x1b[H\x1b[2J"; *p; p++) PutByte(*p);
-  }
+  if (OutIsTty) PutRaw("\x1b[H\x1b[2J");
   Column = 1;
 }
 
