@@ -503,6 +503,22 @@ void CheckIO(const char* file, int line) {
   if (BreakNoted) ActOnBreak();
 }
 
+void WriteErrorText(const char* text) {
+  // Ignored for the one write, so that a standard error whose reader went
+  // away does not end the program by SIGPIPE.
+  struct sigaction ignore, saved;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigaction(SIGPIPE, &ignore, &saved);
+  ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
+  (void)ignored;
+  sigaction(SIGPIPE, &saved, nullptr);
+}
+
+void EndProgram(int status) {
+  Terminate(status);
+}
+
 void UseSeam(const Seam& seam) {
   Hooked = seam;
   Seamed = true;

@@ -26,6 +26,12 @@ void SkipLine();
 // The failing statement is named by the file and line of its CheckIO.
 void CheckIO(const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
+// Writes `text` to standard error in one write, whose failure changes nothing.
+void WriteErrorText(const char* text);
+// Hands the screen output to the system (a failed write ends the program as
+// every failed write does), puts the terminal back and ends with `status`.
+[[noreturn]] void EndProgram(int status);
+
 // Reads a number token by the console's rules: an optional sign, then decimal
 // digits of magnitude at most 2147483647, or '$' and one to eight hexadecimal
 // digits. Returns false for anything else.
