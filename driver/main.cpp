@@ -1,5 +1,7 @@
+#include "driver/command_line.h"
 #include "driver/driver.h"
 
-int main() {
+int main(int argc, char** argv) {
+  driver::TakeCommandLine(argc, argv);
   driver::Run();
 }

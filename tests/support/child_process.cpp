@@ -30,23 +30,28 @@ void Decode(int waitStatus, ProgramEnd& end) {
   if (WIFSIGNALED(waitStatus)) end.Signal = WTERMSIG(waitStatus);
 }
 
-[[noreturn]] void ExecProgram() {
+char* const NoArguments[] = {const_cast<char*>(MACHIN_PI_PROGRAM), nullptr};
+
+// `argv` is the program's argument vector, its own path first.
+[[noreturn]] void ExecProgram(char* const* argv = NoArguments) {
   struct rlimit noCore = {0, 0};  // SIGQUIT's default action writes no core here
   setrlimit(RLIMIT_CORE, &noCore);
   signal(SIGPIPE, SIG_DFL);
-  execl(MACHIN_PI_PROGRAM, MACHIN_PI_PROGRAM, static_cast<char*>(nullptr));
+  execv(MACHIN_PI_PROGRAM, argv);
   _exit(127);
 }
 
 // Starts the program with the given descriptors as its standard input and
-// output, and no other descriptor of the test's open in it.
-pid_t Spawn(int inFd, int outFd) {
+// output (and error, when errFd >= 0), and no other descriptor of the test's
+// open in it.
+pid_t Spawn(int inFd, int outFd, int errFd = -1, char* const* argv = NoArguments) {
   pid_t child = fork();
   if (child == 0) {
     dup2(inFd, STDIN_FILENO);
     dup2(outFd, STDOUT_FILENO);
+    if (errFd >= 0) dup2(errFd, STDERR_FILENO);
     for (int fd = STDERR_FILENO + 1; fd < 1024; fd++) close(fd);
-    ExecProgram();
+    ExecProgram(argv);
   }
   return child;
 }
@@ -64,8 +69,22 @@ void WaitUntil(pid_t child, double deadline, ProgramEnd& end) {
   Decode(waitStatus, end);
 }
 
-// Feeds `input` and collects `outFd` (when >= 0) until the child ends.
-ProgramEnd Supervise(pid_t child, int inFd, int outFd, const std::string& input, double seconds) {
+// Reads what `fd` has into `text`; closes it and sets it to -1 at its end.
+void Collect(int& fd, std::string& text) {
+  char buf[65536];
+  ssize_t n = read(fd, buf, sizeof buf);
+  if (n > 0) {
+    text.append(buf, static_cast<size_t>(n));
+  } else if (n == 0 || errno != EINTR) {
+    close(fd);
+    fd = -1;
+  }
+}
+
+// Feeds `input` and collects `outFd` and `errFd` (each when >= 0) until the
+// child ends.
+ProgramEnd Supervise(pid_t child, int inFd, int outFd, const std::string& input, double seconds,
+                     int errFd = -1) {
   ProgramEnd end;
   if (inFd >= 0) fcntl(inFd, F_SETFL, fcntl(inFd, F_GETFL) | O_NONBLOCK);
   size_t sent = 0;
@@ -74,27 +93,23 @@ ProgramEnd Supervise(pid_t child, int inFd, int outFd, const std::string& input,
     close(inFd);
     inFd = -1;
   }
-  while (outFd >= 0 || inFd >= 0) {
+  while (outFd >= 0 || errFd >= 0 || inFd >= 0) {
     if (Now() > deadline) {
       end.TimedOut = true;
       kill(child, SIGKILL);
       break;
     }
-    struct pollfd fds[2];
+    struct pollfd fds[3];
     int count = 0;
     if (outFd >= 0) fds[count++] = {outFd, POLLIN, 0};
+    if (errFd >= 0) fds[count++] = {errFd, POLLIN, 0};
     if (inFd >= 0) fds[count++] = {inFd, POLLOUT, 0};
     if (poll(fds, static_cast<nfds_t>(count), 100) <= 0) continue;
     for (int i = 0; i < count; i++) {
       if (fds[i].fd == outFd && fds[i].revents) {
-        char buf[65536];
-        ssize_t n = read(outFd, buf, sizeof buf);
-        if (n > 0) {
-          end.Output.append(buf, static_cast<size_t>(n));
-        } else if (n == 0 || errno != EINTR) {
-          close(outFd);
-          outFd = -1;
-        }
+        Collect(outFd, end.Output);
+      } else if (fds[i].fd == errFd && fds[i].revents) {
+        Collect(errFd, end.Errors);
       } else if (fds[i].fd == inFd && fds[i].revents) {
         ssize_t n = write(inFd, input.data() + sent, input.size() - sent);
         if (n > 0) sent += static_cast<size_t>(n);
@@ -107,6 +122,7 @@ ProgramEnd Supervise(pid_t child, int inFd, int outFd, const std::string& input,
   }
   if (inFd >= 0) close(inFd);
   if (outFd >= 0) close(outFd);
+  if (errFd >= 0) close(errFd);
   WaitUntil(child, deadline, end);
   return end;
 }
@@ -117,6 +133,27 @@ ProgramEnd RunPiped(const std::string& input, double seconds) {
   PipedProgram p;
   if (!StartPiped(p)) return {};
   return Supervise(p.Child, p.In, p.Out, input, seconds);
+}
+
+ProgramEnd RunWithArguments(const std::vector<std::string>& args, const std::string& input,
+                            const char* outputPath, double seconds) {
+  std::vector<char*> argv = {const_cast<char*>(MACHIN_PI_PROGRAM)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  int in[2], out[2], err[2];
+  if (pipe(in) != 0 || pipe(err) != 0) return {};
+  if (outputPath) {
+    out[0] = -1;
+    out[1] = open(outputPath, O_WRONLY | O_NOCTTY);
+  } else if (pipe(out) != 0) {
+    return {};
+  }
+  pid_t child = Spawn(in[0], out[1], err[1], argv.data());
+  close(in[0]);
+  close(out[1]);
+  close(err[1]);
+  signal(SIGPIPE, SIG_IGN);
+  return Supervise(child, in[1], out[0], input, seconds, err[0]);
 }
 
 ProgramEnd RunToFile(const std::string& input, const char* outputPath, double seconds) {

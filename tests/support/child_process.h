@@ -6,11 +6,13 @@
 #include <termios.h>
 
 #include <string>
+#include <vector>
 
 namespace testing_support {
 
 struct ProgramEnd {
   std::string Output;  // all of standard output
+  std::string Errors;  // all of standard error, when collected
   int Status = -1;     // exit status, when it exited
   int Signal = 0;      // the signal that ended it, when one did
   bool TimedOut = false;
@@ -19,6 +21,13 @@ struct ProgramEnd {
 // Runs machin-pi with `input` on a pipe as standard input (closed after it),
 // collecting standard output until it ends or `seconds` pass.
 ProgramEnd RunPiped(const std::string& input, double seconds = 60);
+
+// Runs machin-pi with the arguments `args`, `input` on a pipe as standard
+// input (closed after it), standard output on a pipe (or on the file
+// `outputPath` when given) and standard error on a pipe of its own,
+// collecting both.
+ProgramEnd RunWithArguments(const std::vector<std::string>& args, const std::string& input,
+                            const char* outputPath = nullptr, double seconds = 60);
 
 // Runs machin-pi with standard output on the file `outputPath` (for example
 // /dev/full) and `input` on a pipe.

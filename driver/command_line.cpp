@@ -1,0 +1,72 @@
+#include "driver/command_line.h"
+
+#include <cstring>
+#include <string>
+
+#include "console/console.h"
+
+namespace driver {
+namespace {
+
+constexpr int UsageError = 2;  // the status of a refused argument, as Unix programs use it
+
+// One row a string; none is wider than the screen, so none wraps.
+const char* const HelpRows[] = {
+    "Usage: machin-pi [--help | --version]",
+    "Computes pi to as many decimal places as you ask for (up to 2158) by Machin's",
+    "formula, shows the digits and reports by the clock when the computation",
+    "started, when it ended and how long it took; then it asks for the next N.",
+    "",
+    "  --help     show this text and exit",
+    "  --version  show the version and exit",
+    "",
+    "At a terminal, type N after the prompt and press Enter; Backspace and Escape",
+    "edit the line, Ctrl-C stops the program and Ctrl-D on an empty line ends it.",
+    "In a pipe, standard input is read by the same rules and echoed, so that",
+    "  printf '20\\n' | machin-pi",
+    "writes what the screen would show.",
+    "",
+    "Exit status:",
+    "  0    the input has ended, or --help or --version has answered",
+    "  1    the output could not be written",
+    "  2    an unknown option",
+    "  106  the line typed for N is not a whole number within 32 bits",
+    "  255  Ctrl-C",
+    "",
+    "The manual page: man machin-pi",
+};
+
+[[noreturn]] void ShowHelp() {
+  for (const char* row : HelpRows) {
+    console::WriteText(row, 0);
+    console::EndLine();
+    console::CheckIO();
+  }
+  console::EndProgram(0);
+}
+
+[[noreturn]] void ShowVersion() {
+  console::WriteText("machin-pi " MACHIN_PI_VERSION, 0);
+  console::EndLine();
+  console::CheckIO();
+  console::EndProgram(0);
+}
+
+[[noreturn]] void Refuse(const char* argument) {
+  std::string message = "machin-pi: unknown option '";
+  message += argument;
+  message += "'\nTry 'machin-pi --help'.\n";
+  console::WriteErrorText(message.c_str());
+  console::EndProgram(UsageError);
+}
+
+}  // namespace
+
+void TakeCommandLine(int argc, char** argv) {
+  if (argc < 2) return;
+  if (std::strcmp(argv[1], "--help") == 0) ShowHelp();
+  if (std::strcmp(argv[1], "--version") == 0) ShowVersion();
+  Refuse(argv[1]);
+}
+
+}  // namespace driver
