@@ -1,18 +1,57 @@
 #!/usr/bin/env bash
-# Builds the Debian package from the build tree, unpacks it into a temporary
-# folder (nothing is installed) and runs the program found there.
+# Builds the Debian package from the build tree, checks it with lintian and
+# by its fields, unpacks it into a temporary folder (nothing is installed) and
+# runs the program found there, through the launcher's words when given.
+# Usage: package_test.sh BUILD-DIR [LAUNCHER...]
 set -euo pipefail
-build=$1
+build=$(cd "$1" && pwd)
+shift
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" >/dev/null)
+fail() { echo "$*"; exit 1; }
+maintainer='machin-pi developers <machin-pi@example.org>'
+
+log=$(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" 2>&1) ||
+  fail "cpack failed: $log"
 deb=$(ls "$work"/out/*.deb)
-info=$(dpkg-deb --info "$deb")
-grep -q 'Package: machin-pi' <<<"$info"
+
+# lintian says that it should not run as root, and goes on: as root that one
+# notice is dropped, and every other line it writes is shown.
+status=0
+report=$(lintian --fail-on error,warning "$deb" 2>&1) || status=$?
+report=$(grep -v -x 'running with root privileges is not recommended!' <<<"$report" || true)
+[ -z "$report" ] || echo "$report"
+[ "$status" -eq 0 ] || fail "lintian failed with status $status"
+! grep -q '^[EW]: ' <<<"$report" || fail "lintian found errors or warnings"
+
+field() { dpkg-deb --field "$deb" "$1"; }
+[ "$(field Package)" = machin-pi ] || fail "Package: $(field Package)"
+[ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer: $(field Maintainer)"
+version=$(field Version)
+[[ $version != *-* ]] || fail "a native package has no Debian revision: $version"
+# Written by dpkg-shlibdeps, with the versions the program needs.
+grep -q 'libc6 (>= ' <<<"$(field Depends)" || fail "Depends: $(field Depends)"
+
 dpkg-deb -x "$deb" "$work/root"
+doc=$work/root/usr/share/doc/machin-pi
+# gzip -9n: no file name and no time stamp (flags 0, time 0), best compression (2).
+for gz in "$work/root/usr/share/man/man1/machin-pi.1.gz" "$doc/changelog.gz"; do
+  gzip -t "$gz" || fail "not gzip: $gz"
+  [ "$(od -An -tx1 -N9 "$gz" | tr -d ' \n')" = 1f8b08000000000002 ] || fail "not gzip -9n: $gz"
+done
+gzip -dc "$doc/changelog.gz" >"$work/changelog"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Version)" = "$version" ] ||
+  fail "the changelog's version is not the package's $version"
+[ "$(dpkg-parsechangelog -l "$work/changelog" -S Maintainer)" = "$maintainer" ] ||
+  fail "the changelog's maintainer is not $maintainer"
+head -n 1 "$doc/copyright" | grep -q -x 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+  fail "the copyright file is not in the machine-readable format"
+grep -q -x 'Copyright: 2026 the machin-pi developers' "$doc/copyright" || fail "no copyright notice"
+grep -q -x 'License: Expat' "$doc/copyright" || fail "no License: Expat"
+grep -q -x ' Permission is hereby granted, free of charge, to any person obtaining a copy' "$doc/copyright" ||
+  fail "no licence text"
+
 test -x "$work/root/usr/bin/machin-pi"
-gzip -t "$work/root/usr/share/man/man1/machin-pi.1.gz" 2>/dev/null ||
-  test -f "$work/root/usr/share/man/man1/machin-pi.1"
-out=$(printf '20\n' | "$work/root/usr/bin/machin-pi")
-grep -q '^PI:=3.14159 26535 89793 23846 $' <<<"$out"
-echo "package ok: $(basename "$deb")"
+out=$(printf '20\n' | "$@" "$work/root/usr/bin/machin-pi")
+grep -q '^PI:=3.14159 26535 89793 23846 $' <<<"$out" || fail "the packaged program computes no pi"
+echo "package ok: $(basename "$deb"), lintian clean"
