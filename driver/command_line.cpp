@@ -1,7 +1,7 @@
 #include "driver/command_line.h"
 
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "console/console.h"
 
@@ -52,11 +52,13 @@ const char* const HelpRows[] = {
   console::EndProgram(0);
 }
 
+// Both rows go out in one write; an argument longer than any option is cut
+// so that they fit the fixed buffer.
 [[noreturn]] void Refuse(const char* argument) {
-  std::string message = "machin-pi: unknown option '";
-  message += argument;
-  message += "'\nTry 'machin-pi --help'.\n";
-  console::WriteErrorText(message.c_str());
+  static char message[512];
+  std::snprintf(message, sizeof message,
+                "machin-pi: unknown option '%.400s'\nTry 'machin-pi --help'.\n", argument);
+  console::WriteErrorText(message);
   console::EndProgram(UsageError);
 }
 
