@@ -34,7 +34,18 @@ void Decode(int waitStatus, ProgramEnd& end) {
   struct rlimit noCore = {0, 0};  // SIGQUIT's default action writes no core here
   setrlimit(RLIMIT_CORE, &noCore);
   signal(SIGPIPE, SIG_DFL);
-  execl(MACHIN_PI_PROGRAM, MACHIN_PI_PROGRAM, static_cast<char*>(nullptr));
+  // The launcher's words (an emulator's, for a program built for another
+  // machine), then the program.
+  char launcher[] = MACHIN_PI_LAUNCHER;
+  char* argv[16];
+  int argc = 0;
+  for (char* word = strtok(launcher, " "); word != nullptr && argc < 14;
+       word = strtok(nullptr, " ")) {
+    argv[argc++] = word;
+  }
+  argv[argc++] = const_cast<char*>(MACHIN_PI_PROGRAM);
+  argv[argc] = nullptr;
+  execvp(argv[0], argv);
   _exit(127);
 }
 
