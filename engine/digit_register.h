@@ -70,8 +70,10 @@ enum class EnginePath {
   Scalar,    // one fused pass a step
   Baseline,  // 16-bit vector lanes of the baseline x86-64 instruction set
   Avx2,      // 16-bit vector lanes of AVX2
+  Neon,      // 16-bit vector lanes of AArch64's NEON
 };
 bool PathAvailable(EnginePath path);
+EnginePath ChosenPath();  // the path ComputePi takes on this CPU
 void ComputePiOn(EnginePath path);
 
 // Whether the first n decimals in Acc are certain: the value computed differs

@@ -33,6 +33,7 @@ void RunScalar(const StepRun& run);
 bool RunBaseline(const StepRun& run);  // 16-bit lanes of the baseline x86-64 set
 bool RunAvx2(const StepRun& run);
 bool Avx2Available();
+bool RunNeon(const StepRun& run);  // 16-bit lanes of NEON; AArch64 only
 
 // The quotient digit of x / d for 0 <= x < 10 d without a division: with
 // 2^(16+s) >= 10 d^2 and M = ceil(2^(16+s) / d), the error of x M / 2^(16+s)

@@ -15,8 +15,12 @@ namespace engine {
 namespace {
 
 EnginePath Chosen() {
+#if defined(__aarch64__)
+  return EnginePath::Neon;  // every AArch64 CPU has NEON
+#else
   static const EnginePath best = lanes::Avx2Available() ? EnginePath::Avx2 : EnginePath::Baseline;
   return best;
+#endif
 }
 
 // Acc := numerator/top - ratio (numerator/(top-2) - ratio (... numerator/3)),
@@ -35,6 +39,9 @@ void SumSeries(const LeadingDigits& numerator, int16_t top, bool by239Twice, Eng
                         .By239Twice = by239Twice};
   bool done = (path == EnginePath::Avx2 && lanes::RunAvx2(run)) ||
               (path == EnginePath::Baseline && lanes::RunBaseline(run));
+#if defined(__aarch64__)
+  done = done || (path == EnginePath::Neon && lanes::RunNeon(run));
+#endif
   if (!done) lanes::RunScalar(run);
 }
 
@@ -81,8 +88,18 @@ bool PathAvailable(EnginePath path) {
 #endif
     case EnginePath::Avx2:
       return lanes::Avx2Available();
+    case EnginePath::Neon:
+#if defined(__aarch64__)
+      return true;
+#else
+      return false;
+#endif
   }
   return false;
+}
+
+EnginePath ChosenPath() {
+  return Chosen();
 }
 
 void ComputePiOn(EnginePath path) {

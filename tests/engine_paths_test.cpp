@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/digit_register.h"
+#include "engine/horner_lanes.h"
 #include "tests/support/literal_machin.h"
 
 using engine::EnginePath;
@@ -39,6 +40,8 @@ const char* Name(EnginePath path) {
       return "baseline vector";
     case EnginePath::Avx2:
       return "AVX2";
+    case EnginePath::Neon:
+      return "NEON";
   }
   return "?";
 }
@@ -53,7 +56,8 @@ TEST_P(EnginePaths, MatchTheLiteralCompositionCellForCell) {
     FillPattern();
     testing_support::LiteralComputePi();
     const std::vector<int16_t> expected = Result();
-    for (EnginePath path : {EnginePath::Scalar, EnginePath::Baseline, EnginePath::Avx2}) {
+    for (EnginePath path :
+         {EnginePath::Scalar, EnginePath::Baseline, EnginePath::Avx2, EnginePath::Neon}) {
       if (!engine::PathAvailable(path)) continue;
       FillPattern();
       engine::ComputePiOn(path);
@@ -73,5 +77,27 @@ TEST(EnginePaths, TheVectorPathsExistOnThisMachine) {
 #endif
   EXPECT_TRUE(engine::PathAvailable(EnginePath::Scalar));
 }
+
+#if defined(__aarch64__)
+// On AArch64 ComputePi takes the NEON lanes, and they take the whole of a
+// long series rather than leaving it to the scalar path.
+TEST(EnginePaths, ComputePiTakesTheNeonLanesOnAArch64) {
+  EXPECT_TRUE(engine::PathAvailable(EnginePath::Neon));
+  EXPECT_FALSE(engine::PathAvailable(EnginePath::Baseline));
+  EXPECT_EQ(engine::ChosenPath(), EnginePath::Neon);
+  std::vector<int16_t> lanes(engine::RegisterCells), scalar(engine::RegisterCells);
+  engine::lanes::StepRun run = {.Acc = lanes.data(),
+                                .Last = engine::MaxLastIndex,
+                                .First = 3241,
+                                .Steps = 1619,
+                                .Digit0 = 3,
+                                .Digit1 = 2,
+                                .By239Twice = false};
+  EXPECT_TRUE(engine::lanes::RunNeon(run));
+  run.Acc = scalar.data();
+  engine::lanes::RunScalar(run);
+  EXPECT_TRUE(lanes == scalar);
+}
+#endif
 
 }  // namespace

@@ -75,6 +75,29 @@ TEST(PipedSession, LinesAreReadAsAtTheKeyboard) {
   }
 }
 
+// One session of every N from 1 to 2158: each pass lists pi's own first N
+// decimals (under an emulator too, where CI runs the ARM64 build this way).
+TEST(PipedSession, EveryNFrom1To2158ListsPisDecimals) {
+  std::string input;
+  for (int n = 1; n <= 2158; n++) input += std::to_string(n) + "\n";
+  auto end = RunPiped(input, 900);
+  ASSERT_FALSE(end.TimedOut);
+  EXPECT_EQ(end.Status, 0);
+  ASSERT_EQ(end.Output.compare(0, Title.size() + Prompt.size(), Title + Prompt), 0);
+  const std::regex timeRows(TimeRows);
+  size_t at = Title.size() + Prompt.size();
+  for (int n = 1; n <= 2158; n++) {
+    const std::string pass = std::to_string(n) + "\n" + testing_support::ExpectedListing(n);
+    ASSERT_EQ(end.Output.compare(at, pass.size(), pass), 0) << "N = " << n;
+    const size_t times = at + pass.size();
+    const size_t next = end.Output.find(Prompt, times);
+    ASSERT_NE(next, std::string::npos) << "N = " << n;
+    ASSERT_TRUE(std::regex_match(end.Output.substr(times, next - times), timeRows)) << "N = " << n;
+    at = next + Prompt.size();
+  }
+  EXPECT_EQ(at, end.Output.size());
+}
+
 TEST(PipedSession, EmptyInputShowsTheTitleAndThePromptAndEndsWithStatus0) {
   auto end = RunPiped("");
   EXPECT_EQ(end.Status, 0);

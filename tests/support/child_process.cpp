@@ -37,7 +37,18 @@ char* const NoArguments[] = {const_cast<char*>(MACHIN_PI_PROGRAM), nullptr};
   struct rlimit noCore = {0, 0};  // SIGQUIT's default action writes no core here
   setrlimit(RLIMIT_CORE, &noCore);
   signal(SIGPIPE, SIG_DFL);
-  execv(MACHIN_PI_PROGRAM, argv);
+  // The launcher's words (an emulator's, for a program built for another
+  // machine), then the program and its arguments.
+  char launcher[] = MACHIN_PI_LAUNCHER;
+  char* words[64];
+  int count = 0;
+  for (char* word = strtok(launcher, " "); word != nullptr && count < 16;
+       word = strtok(nullptr, " ")) {
+    words[count++] = word;
+  }
+  for (; *argv != nullptr && count < 63; argv++) words[count++] = *argv;
+  words[count] = nullptr;
+  execvp(words[0], words);
   _exit(127);
 }
 

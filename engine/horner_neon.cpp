@@ -1,0 +1,58 @@
+// The Horner steps in 16-bit lanes of NEON (Advanced SIMD), which every
+// AArch64 CPU has: eight steps to a vector, no run-time choice.
+#include "engine/horner_lanes.h"
+
+#if defined(__aarch64__)
+#include <arm_neon.h>
+
+namespace engine::lanes {
+namespace {
+
+// NEON has no 16-bit multiply-high. MulHiU is exact for every pair: the two
+// widening multiplies give the full 32-bit products, and the unzip keeps
+// their high halves. MulHiS serves only the even multipliers Magic25 and
+// Magic239: sqdmulh(a, b / 2) is floor(2 a (b / 2) / 2^16), which for even b
+// is floor(a b / 2^16) itself, and saturates only for a = b / 2 = -2^15.
+static_assert(Magic25 % 2 == 0 && Magic239 % 2 == 0, "MulHiS halves its multiplier");
+
+struct Neon {
+  using Vec = int16x8_t;
+  static constexpr int Width = 8;
+  static uint16x8_t ToU16(Vec a) { return vreinterpretq_u16_s16(a); }
+  static Vec ToS16(uint16x8_t a) { return vreinterpretq_s16_u16(a); }
+
+  static Vec Set(int16_t x) { return vdupq_n_s16(x); }
+  static Vec Load(const int16_t* p) { return vld1q_s16(p); }
+  static Vec Add(Vec a, Vec b) { return vaddq_s16(a, b); }
+  static Vec Sub(Vec a, Vec b) { return vsubq_s16(a, b); }
+  static Vec MulLo(Vec a, Vec b) { return vmulq_s16(a, b); }
+  static Vec MulHiU(Vec a, Vec b) {
+    uint32x4_t low = vmull_u16(vget_low_u16(ToU16(a)), vget_low_u16(ToU16(b)));
+    uint32x4_t high = vmull_high_u16(ToU16(a), ToU16(b));
+    return ToS16(vuzp2q_u16(vreinterpretq_u16_u32(low), vreinterpretq_u16_u32(high)));
+  }
+  static Vec MulHiS(Vec a, Vec evenB) { return vqdmulhq_s16(a, vshrq_n_s16(evenB, 1)); }
+  static Vec Srai4(Vec a) { return vshrq_n_s16(a, 4); }
+  static Vec SignBit(Vec a) { return ToS16(vshrq_n_u16(ToU16(a), 15)); }
+  static Vec Equal(Vec a, Vec b) { return ToS16(vceqq_s16(a, b)); }
+  static Vec And(Vec a, Vec b) { return vandq_s16(a, b); }
+  static Vec Or(Vec a, Vec b) { return vorrq_s16(a, b); }
+  static Vec Select(Vec mask, Vec a, Vec b) { return vbslq_s16(ToU16(mask), a, b); }
+  // Lanes move up by one; lane 0 takes the last lane of prev.
+  static Vec ShiftIn(Vec v, Vec prev) { return vextq_s16(prev, v, 7); }
+  static Vec ShiftInValue(Vec v, int16_t x) { return ShiftIn(v, vdupq_n_s16(x)); }
+  static int16_t LastLane(Vec v) { return vgetq_lane_s16(v, 7); }
+};
+
+}  // namespace
+
+// Six vectors a chain, 48 steps, as in the baseline lanes: a cell time then
+// holds more multiplies than the latency of the hand-over from lane to lane,
+// even on a core with two multiply pipes.
+bool RunNeon(const StepRun& run) {
+  return Lanes<Neon>::Run<6, 6>(run);
+}
+
+}  // namespace engine::lanes
+
+#endif

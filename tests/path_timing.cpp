@@ -1,0 +1,62 @@
+// Not a test: times the path that ComputePi takes on this CPU against the
+// scalar path, in interleaved rounds, and prints the median of the rounds'
+// ratios. Built without Google Benchmark, so that it runs wherever the tests
+// do; under an emulator the figure measures the emulator's translation too.
+//
+//   path_timing [places [rounds]]     (default: 2158 places, 5 rounds)
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "engine/digit_register.h"
+
+using engine::EnginePath;
+
+namespace {
+
+const char* Name(EnginePath path) {
+  switch (path) {
+    case EnginePath::Scalar:
+      return "scalar";
+    case EnginePath::Baseline:
+      return "baseline x86-64";
+    case EnginePath::Avx2:
+      return "AVX2";
+    case EnginePath::Neon:
+      return "NEON";
+  }
+  return "?";
+}
+
+double Milliseconds(EnginePath path, int places) {
+  auto start = std::chrono::steady_clock::now();
+  engine::DeriveSizes(static_cast<int16_t>(places + 2));
+  engine::ComputePiOn(path);
+  std::chrono::duration<double, std::milli> taken = std::chrono::steady_clock::now() - start;
+  return taken.count();
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int places = std::clamp(argc > 1 ? std::atoi(argv[1]) : 2158, 1, 2158);
+  const int rounds = std::max(argc > 2 ? std::atoi(argv[2]) : 5, 1);
+  const EnginePath fast = engine::ChosenPath();
+  std::vector<double> scalar, chosen, ratio;
+  for (int round = 0; round < rounds; round++) {
+    scalar.push_back(Milliseconds(EnginePath::Scalar, places));
+    chosen.push_back(Milliseconds(fast, places));
+    ratio.push_back(scalar.back() / chosen.back());
+  }
+  std::printf("N = %d, %d interleaved rounds, medians: scalar %.2f ms, %s %.2f ms\n", places,
+              rounds, Median(scalar), Name(fast), Median(chosen));
+  std::printf("%s path: %.1f times the scalar path's speed\n", Name(fast), Median(ratio));
+  return 0;
+}
