@@ -3,12 +3,20 @@
 #include "console/console.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "console/terminal.h"
+#include "tests/support/child_process.h"
 #include "tests/support/memory_terminal.h"
 
 using testing_support::RunInMemory;
@@ -251,6 +259,48 @@ TEST(Console, WriteErrorTextGoesToStandardErrorWholeAndLeavesTheScreen) {
   EXPECT_EQ(run.Errors, "machin-pi: unknown option '-y'\n");
   EXPECT_EQ(run.Screen, "xz");
   EXPECT_EQ(run.Status, -1);
+}
+
+// Each frame keeps bytes of its own, so the calls never end short of the
+// stack's limit.
+int Deeper(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  return depth < 0 ? 0 : Deeper(depth + 1) + frame[0];
+}
+
+// The handlers run on a stack of their own: a stack overflow still puts the
+// terminal's settings back, then ends by SIGSEGV.
+TEST(SystemTerminal, AStackOverflowStillPutsTheSettingsBack) {
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  struct termios before;
+  tcgetattr(slave, &before);
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    struct rlimit stack = {1 << 20, 1 << 20}, noCore = {0, 0};
+    setrlimit(RLIMIT_STACK, &stack);
+    setrlimit(RLIMIT_CORE, &noCore);
+    signal(SIGSEGV, SIG_DFL);
+    console::UseTerminal(console::SystemTerminal);
+    console::SetUpConsole();
+    _exit(Deeper(1));
+  }
+  int status = 0;
+  for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; waited++) {
+    if (waited == 2000) kill(child, SIGKILL);  // twenty seconds
+    usleep(10000);
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+  struct termios after;
+  tcgetattr(slave, &after);
+  EXPECT_TRUE(testing_support::SameSettings(after, before));
+  close(master);
+  close(slave);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <sstream>
 
 namespace testing_support {
@@ -287,8 +288,6 @@ bool StartPiped(PipedProgram& p, const Launch& launch) {
   return p.Child > 0;
 }
 
-namespace {
-
 size_t Occurrences(const std::string& text, const std::string& what, size_t from) {
   size_t count = 0;
   for (size_t at = text.find(what, from); at != std::string::npos; at = text.find(what, at + 1)) {
@@ -296,8 +295,6 @@ size_t Occurrences(const std::string& text, const std::string& what, size_t from
   }
   return count;
 }
-
-}  // namespace
 
 bool Exchange(PipedProgram& p, const std::string& input, const std::string& text, size_t count,
               double seconds) {
@@ -340,17 +337,30 @@ long StatusKb(pid_t pid, const char* field) {
   return -1;
 }
 
+namespace {
+
+// The processor time, user and system, that the process has used so far;
+// not a number when the process is not there.
 double CpuSeconds(pid_t pid) {
+  const double unknown = std::numeric_limits<double>::quiet_NaN();
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
   std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   size_t nameEnd = stat.rfind(')');
-  if (nameEnd == std::string::npos) return -1;
+  if (nameEnd == std::string::npos) return unknown;
   std::istringstream fields(stat.substr(nameEnd + 1));
   std::string skipped;
   for (int field = 3; field < 14; field++) fields >> skipped;  // state .. cmajflt
   long user = 0, system = 0;
-  if (!(fields >> user >> system)) return -1;
+  if (!(fields >> user >> system)) return unknown;
   return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+double ProcessorShare(pid_t pid, double seconds) {
+  double cpu = CpuSeconds(pid), wall = Now();
+  usleep(static_cast<useconds_t>(seconds * 1e6));
+  return (CpuSeconds(pid) - cpu) / (Now() - wall);
 }
 
 namespace {

@@ -91,8 +91,12 @@ bool Exchange(PipedProgram& p, const std::string& input, const std::string& text
 ProgramEnd Finish(PipedProgram& p, double seconds = 60);
 // A line of /proc/PID/status, such as VmHWM, in kB; -1 if not there.
 long StatusKb(pid_t pid, const char* field);
-// The processor time, user and system, that the process has used so far.
-double CpuSeconds(pid_t pid);
+// The share of one processor that the process uses over the next `seconds`,
+// from its own user and system time: what it costs, whatever the load (not
+// a number when the process is gone).
+double ProcessorShare(pid_t pid, double seconds);
+// How often `what` stands in `text` from `from` on.
+size_t Occurrences(const std::string& text, const std::string& what, size_t from = 0);
 
 // What the session leader between a test and the program saw of it.
 struct LeaderReport {
