@@ -375,41 +375,15 @@ TEST(IgnoredSignals, StayIgnoredAndThePassesGoOn) {
   }
 }
 
-struct FatalCase {
-  int Signal;
-  bool DuringPass;
-};
-
 std::string SignalName(int sig) {
   if (sig == SIGRTMAX) return "RTMAX";
   if (sig >= SIGRTMIN) return "RTMIN" + std::to_string(sig - SIGRTMIN);
   return sigabbrev_np(sig);
 }
 
-class FatalSignals : public ::testing::TestWithParam<FatalCase> {};
-
-// Every other signal whose default action ends the program puts the
-// settings back first and ends it by the same signal, at the prompt or
-// while it works.
-TEST_P(FatalSignals, PutTheSettingsBackAndEndTheProgramByTheSameSignal) {
-  Terminal t;
-  ASSERT_TRUE(StartAtTerminal(t));
-  ASSERT_TRUE(WaitForText(t, "N < 2150"));
-  Drain(t);
-  if (GetParam().DuringPass) {
-    SendKeys(t, Repeat("2158\r", 40));
-    ASSERT_TRUE(WaitForText(t, "PI:=3."));
-  }
-  kill(t.Child, GetParam().Signal);
-  auto end = WaitForEnd(t);
-  EXPECT_FALSE(end.TimedOut);
-  EXPECT_EQ(end.Signal, GetParam().Signal);
-  EXPECT_TRUE(SettingsRestored(t));
-  CloseTerminal(t);
-}
-
-std::vector<FatalCase> FatalCases() {
-  std::vector<FatalCase> cases;
+// Every other signal whose default action ends the program does the same.
+std::vector<SignalCase> OtherFatalSignals() {
+  std::vector<SignalCase> cases;
   for (int sig :
        {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT, SIGSEGV,
         SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGRTMIN + 2, SIGRTMAX}) {
@@ -419,8 +393,8 @@ std::vector<FatalCase> FatalCases() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(AtPromptAndDuringAPass, FatalSignals, ::testing::ValuesIn(FatalCases()),
-                         [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(EveryOtherFatalSignal, TerminalSignals,
+                         ::testing::ValuesIn(OtherFatalSignals()), [](const auto& info) {
                            return SignalName(info.param.Signal) +
                                   (info.param.DuringPass ? "DuringAPass" : "AtThePrompt");
                          });

@@ -158,13 +158,15 @@ bool WaitForTheConsolesMode(Terminal& t, double seconds = 20) {
 const std::string Listing20 = "PI:=3.14159 26535 89793 23846 \r\n";
 const std::string Listing15 = "PI:=3.14159 26535 89793 \r\n";
 
-// Types 20 and Enter at the prompt: one pass, its rows ended by CR LF.
-void RunsAPass(Terminal& t) {
+// Types `keys` and Enter: the keys echo once, then a pass lists `listing`,
+// its rows ended by CR LF, and the prompt comes again.
+void RunsAPass(Terminal& t, const std::string& keys = "20",
+               const std::string& listing = Listing20) {
   size_t from = t.Screen.size();
-  SendKeys(t, "20\r");
+  SendKeys(t, keys + "\r");
   ASSERT_TRUE(WaitForText(t, "TOTAL    TIME :=", from));
-  EXPECT_EQ(t.Screen.compare(from, 4 + Listing20.size(), "20\r\n" + Listing20), 0)
-      << t.Screen.substr(from);
+  const std::string expected = keys + "\r\n" + listing;
+  EXPECT_EQ(t.Screen.compare(from, expected.size(), expected), 0) << t.Screen.substr(from);
   ASSERT_TRUE(WaitForText(t, PromptText, from));
   Drain(t);
 }
@@ -265,13 +267,7 @@ TEST(JobControl, StoppedAndContinuedTheProgramSetsItsModeAgainAndKeepsTheLine) {
   ASSERT_TRUE(LeaderDoes(t, 'C'));
   ASSERT_TRUE(WaitForReport(t, 'C'));
   ASSERT_TRUE(WaitForTheConsolesMode(t));
-  size_t from = t.Screen.size();
-  SendKeys(t, "5\r");
-  ASSERT_TRUE(WaitForText(t, "TOTAL    TIME :=", from));
-  EXPECT_EQ(t.Screen.compare(from, 3 + Listing15.size(), "5\r\n" + Listing15), 0)
-      << t.Screen.substr(from);
-  ASSERT_TRUE(WaitForText(t, PromptText, from));
-  Drain(t);
+  RunsAPass(t, "5", Listing15);  // the 1 typed before is kept
   CtrlCEndsIt(t, shell);
   CloseTerminal(t);
 }
@@ -288,13 +284,7 @@ TEST(JobControl, AStopThatTheKernelDropsLeavesTheConsolesModeAndTheLine) {
   int status = 0;
   EXPECT_EQ(waitpid(t.Child, &status, WNOHANG | WUNTRACED), 0) << "stopped or ended";
   ASSERT_TRUE(WaitForTheConsolesMode(t));
-  size_t from = t.Screen.size();
-  SendKeys(t, "5\r");
-  ASSERT_TRUE(WaitForText(t, "TOTAL    TIME :=", from));
-  EXPECT_EQ(t.Screen.compare(from, 3 + Listing15.size(), "5\r\n" + Listing15), 0)
-      << t.Screen.substr(from);
-  ASSERT_TRUE(WaitForText(t, PromptText, from));
-  Drain(t);
+  RunsAPass(t, "5", Listing15);  // the 1 typed before is kept
   CtrlCEndsIt(t, t.Before);
   CloseTerminal(t);
 }
