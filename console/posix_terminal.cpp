@@ -153,13 +153,13 @@ void Unblock(const sigset_t* old) {
   sigprocmask(SIG_SETMASK, old, nullptr);
 }
 
-void SetAction(int sig, void (*handler)(int), struct sigaction* old = nullptr) {
+void SetAction(int sig, void (*handler)(int)) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = handler;
   action.sa_mask = Handled;
   action.sa_flags = SA_RESTART | SA_ONSTACK;
-  sigaction(sig, &action, old);
+  sigaction(sig, &action, nullptr);
 }
 
 // Delivers `sig`, blocked while its handler runs, by its default action now.
@@ -185,15 +185,13 @@ void NoteBreak(int) {
 void StopHere(int sig) {
   int saved = errno;
   PutUserModeBack();
-  struct sigaction mine;
-  sigaction(sig, nullptr, &mine);
   RaiseByDefault(sig);  // stops here, or goes straight on where the kernel drops
                         // the stop (an orphaned process group)
   sigset_t only;
   sigemptyset(&only);
   sigaddset(&only, sig);
   sigprocmask(SIG_BLOCK, &only, nullptr);
-  sigaction(sig, &mine, nullptr);
+  SetAction(sig, StopHere);
   GoOn();
   errno = saved;
 }
@@ -216,13 +214,14 @@ bool IgnoredNow(int sig) {
 }
 
 void InstallHandlers() {
+  constexpr int Most = 96;  // more than the signals there are
   struct Catch {
     int Signal;
     void (*Handler)(int);
-  } caught[96];
+  } caught[Most];
   int count = 0;
   auto choose = [&](int sig, void (*handler)(int)) {
-    if (count < 96 && !IgnoredNow(sig)) caught[count++] = {sig, handler};
+    if (count < Most && !IgnoredNow(sig)) caught[count++] = {sig, handler};
   };
   static const int Stops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
   static const int Fatal[] = {SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
