@@ -8,10 +8,10 @@
 #include <string>
 #include <utility>
 
-#include "console/console.h"
 #include "engine/digit_register.h"
 #include "report/report.h"
 #include "tests/support/literal_machin.h"
+#include "tests/support/memory_terminal.h"
 
 namespace {
 
@@ -57,7 +57,7 @@ void Discard(const char*, size_t) {}
 void Listing(benchmark::State& state) {
   SetPlaces(static_cast<int>(state.range(0)));
   engine::ComputePi();
-  console::UseSeam({"", 0, Discard, nullptr});
+  testing_support::UseMemoryTerminal("", 0, Discard, nullptr);
   for (auto _ : state) {
     report::PrintDigits();
     report::PrintTimeReport();

@@ -1,8 +1,10 @@
-// The console on a POSIX terminal.
+// The console's rules, the same on every system: the screen's cursor and its
+// 80-column rows, the output buffer, the line editor and its keys, the number
+// rules, the run-time error stop and Ctrl-Break. Everything the system does
+// for it goes through the small table of console/terminal.h.
 //
-// What it assumes of the terminal: it shows '\n' as a line end (the driver's
-// output processing turns it into CR LF), '\b' moves the cursor one column
-// left, and it understands two escape sequences:
+// What it assumes of the terminal: it shows '\n' as a line end, '\b' moves
+// the cursor one column left, and it understands two escape sequences:
 //   ESC [ H     cursor to the top-left corner      (ClearScreen)
 //   ESC [ 2 J   blank the screen                   (ClearScreen)
 // Those two are written only when standard output is a terminal. A key is
@@ -10,25 +12,15 @@
 // itself after the 80th column, so the rows are the same on any terminal at
 // least 80 columns wide, and in a pipe or a file.
 //
-// Keys arrive byte by byte through the console's own line editor. When
-// standard input is a terminal its settings are saved and it is switched to
-// non-canonical input without echo (ICANON, ECHO and IXON off, NOFLSH on,
-// VMIN 1, VTIME 0, VSUSP disabled); ISIG stays on, so Ctrl-C raises SIGINT,
-// which stands for Ctrl-Break. Escape sequences that keys send (CSI and SS3:
-// arrows, function and editing keys) are read whole and thrown away. The
-// saved settings are put back on every way out: end of input, a run-time
-// error, Ctrl-C, a failed write, and SIGTERM, SIGHUP and SIGQUIT.
+// Keys arrive byte by byte through the line editor below, whatever standard
+// input is. Escape sequences that keys send (CSI and SS3: arrows, function
+// and editing keys) are read whole and thrown away.
 #include "console/console.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <termios.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
+
+#include "console/terminal.h"
 
 namespace console {
 namespace {
@@ -40,19 +32,13 @@ constexpr int WaitForever = -1;
 constexpr int EndOfInput = -1;  // FetchByte results besides a byte
 constexpr int TimedOut = -2;
 
-struct termios SavedTty;           // the user's settings, put back on every way out
-bool TtySaved;                     // SavedTty holds settings to put back
-bool InIsTty, OutIsTty;            // chosen once by SetUpConsole
-int WakeRead = -1;                 // the SIGINT handler writes a byte here, so that a
-int WakeWrite = -1;                //   Ctrl-C between the test and the wait is not lost
-volatile sig_atomic_t BreakNoted;  // Ctrl-C seen, acted on at the next chance
+const Terminal* Term = &SystemTerminal;  // the system's, or the tests' own
 
 int16_t Pending;  // the pending error code, 0 = none
 int Column = 1;   // where the next character goes, 1..80
 
 char OutBuf[1 << 16];  // screen bytes not yet handed to the system
 size_t OutLen;
-bool OutFailed;  // a write failed: nothing more is written
 
 unsigned char InBuf[4096];  // bytes read from standard input, not yet keys
 size_t InLen, InPos;
@@ -64,60 +50,19 @@ char Line[LineCapacity];  // the typed line; after it stands the line-end mark
 int LineLen;
 int LinePos = 1;  // next character to read; LineLen + 1 = line used up
 
-Seam Hooked;  // test seam; all null in the program
-bool Seamed;
-size_t SeamPos;
-
-void RestoreTerminal() {
-  if (TtySaved) tcsetattr(STDIN_FILENO, TCSANOW, &SavedTty);
-}
-
-[[noreturn]] void EndProcess(int status) {
-  if (Seamed && Hooked.End) Hooked.End(status);
-  if (Seamed) std::abort();  // a seam's End must not return
-  std::exit(status);
-}
-
-// A write that fails ends the program at once, writing nothing more: by
-// SIGPIPE when the reader went away, with status 1 otherwise.
-[[noreturn]] void WriteFailed(int error) {
-  OutFailed = true;
-  OutLen = 0;
-  RestoreTerminal();
-  if (error == EPIPE) {
-    sigset_t pipeOnly;
-    sigemptyset(&pipeOnly);
-    sigaddset(&pipeOnly, SIGPIPE);
-    signal(SIGPIPE, SIG_DFL);
-    sigprocmask(SIG_UNBLOCK, &pipeOnly, nullptr);
-    raise(SIGPIPE);
-  }
-  EndProcess(1);
-}
-
 void FlushOutput() {
-  if (OutLen == 0 || OutFailed) return;
-  if (Seamed) {
-    if (Hooked.Output) Hooked.Output(OutBuf, OutLen);
-    OutLen = 0;
-    return;
-  }
-  size_t done = 0;
-  while (done < OutLen) {
-    ssize_t n = write(STDOUT_FILENO, OutBuf + done, OutLen - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (n < 0 && errno != EINTR && errno != EAGAIN) {
-      WriteFailed(errno);
-    }
-  }
+  if (OutLen == 0) return;
+  size_t len = OutLen;
   OutLen = 0;
+  Term->Write(OutBuf, len);
 }
 
+// Every way out: the screen's last bytes, then the user's settings back.
 [[noreturn]] void Terminate(int status) {
   FlushOutput();
-  RestoreTerminal();
-  EndProcess(status);
+  Term->Restore();
+  Term->End(status);
+  std::abort();  // a terminal's End does not return
 }
 
 void PutByte(char c) {
@@ -157,7 +102,7 @@ void EmitBlanks(int count) {
 }
 
 [[noreturn]] void ActOnBreak() {
-  if (InIsTty && !Seamed) tcflush(STDIN_FILENO, TCIFLUSH);
+  Term->DropInput();
   InPos = InLen = 0;
   Emit('^');
   Emit('C');
@@ -170,28 +115,6 @@ void EmitBlanks(int count) {
   Terminate(0);
 }
 
-void NoteBreak(int) {
-  int saved = errno;
-  BreakNoted = 1;
-  if (WakeWrite >= 0) {
-    ssize_t ignored = write(WakeWrite, "", 1);
-    (void)ignored;
-  }
-  errno = saved;
-}
-
-void RestoreAndDie(int sig) {
-  RestoreTerminal();
-  signal(sig, SIG_DFL);
-  raise(sig);  // delivered with its default action once the handler returns
-}
-
-void DrainWake() {
-  char sink[64];
-  while (read(WakeRead, sink, sizeof sink) > 0) {
-  }
-}
-
 // The next byte of input, EndOfInput, or TimedOut when timeoutMs passes
 // with nothing to read. Output is handed over before every wait.
 int FetchByte(int timeoutMs) {
@@ -200,35 +123,20 @@ int FetchByte(int timeoutMs) {
     Pushback = EndOfInput;
     return b;
   }
-  if (BreakNoted) ActOnBreak();
+  if (Term->BreakNoted()) ActOnBreak();
   if (InputEnded) return EndOfInput;
   if (InPos < InLen) return InBuf[InPos++];
-  if (Seamed) {
-    if (SeamPos < Hooked.InputSize) return static_cast<unsigned char>(Hooked.Input[SeamPos++]);
-    InputEnded = true;
-    return EndOfInput;
-  }
   FlushOutput();
-  for (;;) {
-    if (BreakNoted) ActOnBreak();
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeRead, POLLIN, 0}};
-    int ready = poll(fds, WakeRead >= 0 ? 2 : 1, timeoutMs);
-    if (ready < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (ready == 0) return TimedOut;
-    if (ready > 0 && (fds[1].revents & POLLIN)) {
-      DrainWake();
-      continue;
-    }
-    ssize_t n = read(STDIN_FILENO, InBuf, sizeof InBuf);
-    if (n > 0) {
-      InLen = static_cast<size_t>(n);
-      InPos = 1;
-      return InBuf[0];
-    }
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    InputEnded = true;  // end of file, or a read error such as a closed descriptor
-    return EndOfInput;
+  int n = Term->Read(InBuf, sizeof InBuf, timeoutMs);
+  if (n > 0) {
+    InLen = static_cast<size_t>(n);
+    InPos = 1;
+    return InBuf[0];
   }
+  if (Term->BreakNoted()) ActOnBreak();
+  if (n == ReadNothing) return TimedOut;
+  InputEnded = true;
+  return EndOfInput;
 }
 
 void EraseLast() {
@@ -300,7 +208,7 @@ void ReadLine() {
         TakeEscape();
         break;
       case 4:  // Ctrl-D ends the input at a terminal, on an empty line
-        if (InIsTty && LineLen == 0) StopAtEndOfInput();
+        if (Term->IsTerminal(Stream::Input) && LineLen == 0) StopAtEndOfInput();
         break;
       default:
         TakeChar(key);
@@ -356,60 +264,23 @@ void ResetState() {
   Pending = 0;
   Column = 1;
   OutLen = 0;
-  OutFailed = false;
   InLen = InPos = 0;
   Pushback = EndOfInput;
   InputEnded = false;
   AfterCR = false;
   LineLen = 0;
   LinePos = 1;
-  BreakNoted = 0;
 }
 
 }  // namespace
 
 void SetUpConsole() {
-  InIsTty = !Seamed && isatty(STDIN_FILENO);
-  OutIsTty = !Seamed && isatty(STDOUT_FILENO);
-  if (Seamed) return;
-  if (InIsTty && tcgetattr(STDIN_FILENO, &SavedTty) == 0) {
-    struct termios raw = SavedTty;
-    raw.c_lflag &= ~(ICANON | ECHO);
-    raw.c_lflag |= NOFLSH;
-    raw.c_iflag &= ~IXON;
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-#ifdef VDSUSP
-    raw.c_cc[VDSUSP] = _POSIX_VDISABLE;
-#endif
-    TtySaved = true;
-    tcsetattr(STDIN_FILENO, TCSANOW, &raw);
-  }
-  int wake[2];
-  if (pipe(wake) == 0) {
-    for (int fd : wake) {
-      fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-      fcntl(fd, F_SETFD, FD_CLOEXEC);
-    }
-    WakeRead = wake[0];
-    WakeWrite = wake[1];
-  }
-  struct sigaction action;
-  std::memset(&action, 0, sizeof action);
-  sigemptyset(&action.sa_mask);
-  action.sa_handler = NoteBreak;
-  sigaction(SIGINT, &action, nullptr);
-  action.sa_handler = RestoreAndDie;
-  sigaction(SIGTERM, &action, nullptr);
-  sigaction(SIGHUP, &action, nullptr);
-  sigaction(SIGQUIT, &action, nullptr);
-  signal(SIGPIPE, SIG_IGN);
+  Term->SetUp();
 }
 
 void ClearScreen() {
   if (Pending) return;
-  if (OutIsTty) PutRaw("\x1b[H\x1b[2J");
+  if (Term->IsTerminal(Stream::Output)) PutRaw("\x1b[H\x1b[2J");
   Column = 1;
 }
 
@@ -499,31 +370,20 @@ void SkipLine() {
 
 void CheckIO(const char* file, int line) {
   if (Pending) StopWithError(file, line);
-  if (OutIsTty || Seamed) FlushOutput();
-  if (BreakNoted) ActOnBreak();
+  if (Term->IsTerminal(Stream::Output)) FlushOutput();
+  if (Term->BreakNoted()) ActOnBreak();
 }
 
 void WriteErrorText(const char* text) {
-  // Ignored for the one write, so that a standard error whose reader went
-  // away does not end the program by SIGPIPE.
-  struct sigaction ignore, saved;
-  std::memset(&ignore, 0, sizeof ignore);
-  ignore.sa_handler = SIG_IGN;
-  sigaction(SIGPIPE, &ignore, &saved);
-  ssize_t ignored = write(STDERR_FILENO, text, std::strlen(text));
-  (void)ignored;
-  sigaction(SIGPIPE, &saved, nullptr);
+  Term->WriteError(text, std::strlen(text));
 }
 
 void EndProgram(int status) {
   Terminate(status);
 }
 
-void UseSeam(const Seam& seam) {
-  Hooked = seam;
-  Seamed = true;
-  SeamPos = 0;
-  InIsTty = OutIsTty = false;
+void UseTerminal(const Terminal& terminal) {
+  Term = &terminal;
   ResetState();
 }
 

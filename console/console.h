@@ -5,9 +5,12 @@
 // operation leaves a pending error code; while it is set every other console
 // operation does nothing, and the next CheckIO stops the program with
 // "Runtime error NNN at SSSS:OOOO." and the code as exit status.
+//
+// The writes work before SetUpConsole too, touching no terminal settings:
+// their output is handed over at the end, or at each CheckIO when standard
+// output is a terminal.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 
 namespace console {
@@ -26,27 +29,17 @@ void SkipLine();
 // The failing statement is named by the file and line of its CheckIO.
 void CheckIO(const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
-// Writes `text` to standard error in one write, whose failure changes nothing.
-void WriteErrorText(const char* text);
-// Hands the screen output to the system (a failed write ends the program as
-// every failed write does), puts the terminal back and ends with `status`.
-[[noreturn]] void EndProgram(int status);
-
 // Reads a number token by the console's rules: an optional sign, then decimal
 // digits of magnitude at most 2147483647, or '$' and one to eight hexadecimal
 // digits. Returns false for anything else.
 bool ParseNumber(const char* token, int length, int32_t* value);
 
-// A seam for tests and the fuzzer: input taken from memory instead of standard
-// input, output handed to a function instead of standard output, and the end
-// of the program handed to a function that must not return (it may throw or
-// jump). Resets every piece of console state.
-struct Seam {
-  const char* Input;
-  size_t InputSize;
-  void (*Output)(const char* bytes, size_t size);
-  void (*End)(int status);
-};
-void UseSeam(const Seam& seam);
+// For the command line, before or without SetUpConsole: writes `text` to
+// standard error in one write, whose failure changes nothing.
+void WriteErrorText(const char* text);
+// Hands the screen's buffered output to the system (a write that fails ends
+// the program as every failed write does), puts the terminal's settings back
+// if SetUpConsole changed them, and ends the program with `status`.
+[[noreturn]] void EndProgram(int status);
 
 }  // namespace console

@@ -3,15 +3,23 @@
 #include "console/console.h"
 
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <climits>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "tests/support/console_seam.h"
+#include "console/terminal.h"
+#include "tests/support/child_process.h"
+#include "tests/support/memory_terminal.h"
 
-using testing_support::RunOnSeam;
+using testing_support::RunInMemory;
 
 namespace {
 
@@ -145,7 +153,7 @@ TEST(LineEditor, KeysEchoAndNumbersReadAsTheConsoleRulesSay) {
       {"no input at all", "", {}, "", 0},
   };
   for (const KeyCase& c : cases) {
-    auto run = RunOnSeam(c.Input, ReadAll);
+    auto run = RunInMemory(c.Input, ReadAll);
     EXPECT_EQ(Values, c.Read) << c.Name;
     EXPECT_EQ(run.Screen, c.Screen) << c.Name;
     EXPECT_EQ(run.Status, c.Status) << c.Name;
@@ -156,7 +164,7 @@ TEST(LineEditor, MalformedNumberStopsWithRuntimeError106) {
   const char* inputs[] = {"abc\n", "20x\n", "2147483648\n", "$100000000\n",
                           "111111111111111111111111111111111\n"};
   for (const char* input : inputs) {
-    auto run = RunOnSeam(input, ReadAll);
+    auto run = RunInMemory(input, ReadAll);
     EXPECT_EQ(run.Status, 106) << input;
     EXPECT_TRUE(std::regex_match(
         run.Screen, std::regex(".*\nRuntime error 106 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
@@ -165,7 +173,7 @@ TEST(LineEditor, MalformedNumberStopsWithRuntimeError106) {
 }
 
 TEST(Console, PendingErrorSilencesLaterOperationsUntilCheckIO) {
-  auto run = RunOnSeam("x\n25\n", [] {
+  auto run = RunInMemory("x\n25\n", [] {
     console::ReadInt();
     console::WriteText("lost", 0);
     console::WriteInt(7, 3);
@@ -198,11 +206,11 @@ TEST(Console, WritesFillTheirFieldWithBlanksOnTheLeft) {
       {[] { console::WriteChar('x', 3); }, "  x"},
       {[] { console::WriteChar(':', 0); }, ":"},
   };
-  for (const auto& c : cases) EXPECT_EQ(RunOnSeam("", c.Write).Screen, c.Screen);
+  for (const auto& c : cases) EXPECT_EQ(RunInMemory("", c.Write).Screen, c.Screen);
 }
 
 TEST(Console, RowEndsAfterColumn80SoEndLineThereLeavesAnEmptyRow) {
-  auto run = RunOnSeam("", [] {
+  auto run = RunInMemory("", [] {
     console::WriteText(std::string(80, 'x').c_str(), 0);
     console::EndLine();
     console::WriteText(std::string(85, 'y').c_str(), 0);
@@ -212,13 +220,13 @@ TEST(Console, RowEndsAfterColumn80SoEndLineThereLeavesAnEmptyRow) {
 }
 
 TEST(Console, EndOfInputEndsTheRowFirstWhenTheCursorIsNotAtColumn1) {
-  auto midRow = RunOnSeam("", [] {
+  auto midRow = RunInMemory("", [] {
     console::WriteText("abc", 0);
     console::ReadInt();
   });
   EXPECT_EQ(midRow.Screen, "abc\n");
   EXPECT_EQ(midRow.Status, 0);
-  auto rowStart = RunOnSeam("", [] {
+  auto rowStart = RunInMemory("", [] {
     console::WriteText("abc", 0);
     console::EndLine();
     console::ReadInt();
@@ -228,7 +236,71 @@ TEST(Console, EndOfInputEndsTheRowFirstWhenTheCursorIsNotAtColumn1) {
 }
 
 TEST(Console, ClearScreenWritesNothingWhenNotATerminal) {
-  EXPECT_EQ(RunOnSeam("", [] { console::ClearScreen(); }).Screen, "");
+  EXPECT_EQ(RunInMemory("", [] { console::ClearScreen(); }).Screen, "");
+}
+
+TEST(Console, EndProgramHandsOverTheBufferedOutputAndEndsWithItsStatus) {
+  auto run = RunInMemory("20\n", [] {
+    console::WriteText("abc", 0);
+    console::EndLine();
+    console::WriteText("de", 0);
+    console::EndProgram(2);
+  });
+  EXPECT_EQ(run.Screen, "abc\nde");
+  EXPECT_EQ(run.Status, 2);
+}
+
+TEST(Console, WriteErrorTextGoesToStandardErrorWholeAndLeavesTheScreen) {
+  auto run = RunInMemory("", [] {
+    console::WriteText("x", 0);
+    console::WriteErrorText("machin-pi: unknown option '-y'\n");
+    console::WriteText("z", 0);
+  });
+  EXPECT_EQ(run.Errors, "machin-pi: unknown option '-y'\n");
+  EXPECT_EQ(run.Screen, "xz");
+  EXPECT_EQ(run.Status, -1);
+}
+
+// Each frame keeps bytes of its own, so the calls never end short of the
+// stack's limit.
+int Deeper(int depth) {
+  volatile char frame[4096];
+  frame[0] = static_cast<char>(depth);
+  return depth < 0 ? 0 : Deeper(depth + 1) + frame[0];
+}
+
+// The handlers run on a stack of their own: a stack overflow still puts the
+// terminal's settings back, then ends by SIGSEGV.
+TEST(SystemTerminal, AStackOverflowStillPutsTheSettingsBack) {
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  struct termios before;
+  tcgetattr(slave, &before);
+  pid_t child = fork();
+  if (child == 0) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    struct rlimit stack = {1 << 20, 1 << 20}, noCore = {0, 0};
+    setrlimit(RLIMIT_STACK, &stack);
+    setrlimit(RLIMIT_CORE, &noCore);
+    signal(SIGSEGV, SIG_DFL);
+    console::UseTerminal(console::SystemTerminal);
+    console::SetUpConsole();
+    _exit(Deeper(1));
+  }
+  int status = 0;
+  for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; waited++) {
+    if (waited == 2000) kill(child, SIGKILL);  // twenty seconds
+    usleep(10000);
+  }
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
+  struct termios after;
+  tcgetattr(slave, &after);
+  EXPECT_TRUE(testing_support::SameSettings(after, before));
+  close(master);
+  close(slave);
 }
 
 }  // namespace

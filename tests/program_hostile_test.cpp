@@ -2,19 +2,31 @@
 // program neither crashes, hangs nor spins, writes only what the console's
 // rules produce, and leaves the terminal's settings as it found them.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <regex>
 #include <string>
+#include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/pi_decimals.h"
 
 using namespace testing_support;
 
 namespace {
 
 const std::string Prompt = "INPUT NO. DECIMAL PLACES N < 2150\n";
+const std::string TitleAndPrompt =
+    "                        THE COMPUTATION OF PI\n"
+    "                     -----------------------------\n" +
+    Prompt;
 
 std::string Repeat(const std::string& text, int times) {
   std::string out;
@@ -183,6 +195,261 @@ TEST(TerminalCtrlC, WhilePassesRunEndsWithStatus255AndRestoresTheSettings) {
   EXPECT_EQ(end.Output.substr(end.Output.size() - 4), "^C\r\n");
   EXPECT_TRUE(SettingsRestored(t));
   CloseTerminal(t);
+}
+
+// ---- The platform's own faults ----
+
+TEST(StandardStreams, ClosedOrUnreadableEndTheInputOrTheOutputAndNothingWaits) {
+  struct {
+    const char* Name;
+    StreamIs Input;
+    StreamIs Output;
+    std::string Typed;
+    int Status;
+    bool TitleAndPromptOnly;
+  } cases[] = {
+      {"standard input closed is the end of input", StreamIs::Closed, StreamIs::Pipe, "", 0, true},
+      {"standard input and output closed: a failed write", StreamIs::Closed, StreamIs::Closed, "",
+       1, false},
+      {"standard output closed: a failed write", StreamIs::Pipe, StreamIs::Closed, "20\n", 1,
+       false},
+      {"standard input a directory is the end of input", StreamIs::Directory, StreamIs::Pipe, "", 0,
+       true},
+      {"standard input open only for writing is the end of input", StreamIs::WriteOnlyPipe,
+       StreamIs::Pipe, "", 0, true},
+  };
+  for (const auto& c : cases) {
+    Launch launch;
+    launch.Input = c.Input;
+    launch.Output = c.Output;
+    auto end = RunProgram(launch, c.Typed, 20);
+    EXPECT_FALSE(end.TimedOut) << c.Name;
+    EXPECT_EQ(end.Signal, 0) << c.Name;
+    EXPECT_EQ(end.Status, c.Status) << c.Name;
+    EXPECT_EQ(end.Errors, "") << c.Name;
+    if (c.TitleAndPromptOnly) {
+      EXPECT_EQ(end.Output, TitleAndPrompt) << c.Name;
+    }
+  }
+}
+
+// The console's own descriptors stay out of the places of the standard
+// streams and are closed on exec.
+TEST(StandardStreams, TheConsolesOwnDescriptorsAreAbove2AndClosedOnExec) {
+  if (Emulated()) GTEST_SKIP() << "the emulator's own descriptors stand beside the program's";
+  Launch launch;
+  launch.ErrorsClosed = true;
+  PipedProgram p;
+  ASSERT_TRUE(StartPiped(p, launch));
+  ASSERT_TRUE(Exchange(p, "", Prompt, 1));
+  const std::string fds = "/proc/" + std::to_string(p.Child) + "/fd";
+  EXPECT_FALSE(std::filesystem::exists(fds + "/2"));
+  int own = 0;
+  for (const auto& entry : std::filesystem::directory_iterator(fds)) {
+    int fd = std::stoi(entry.path().filename().string());
+    if (fd <= 2) continue;
+    own++;
+    std::ifstream info("/proc/" + std::to_string(p.Child) + "/fdinfo/" + std::to_string(fd));
+    std::string name, flags;
+    while (info >> name && name != "flags:") {
+    }
+    info >> flags;
+    EXPECT_NE(std::stoul(flags, nullptr, 8) & 02000000u, 0u) << "descriptor " << fd;  // O_CLOEXEC
+  }
+  EXPECT_GT(own, 0);
+  auto end = Finish(p);
+  EXPECT_EQ(end.Status, 0);
+}
+
+TEST(HostileOutput, AFileSizeLimitIsAFailedWriteThatEndsWithStatus1) {
+  char path[] = "/tmp/machin-pi-output-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  Launch launch;
+  launch.OutputPath = path;
+  launch.FileSizeLimit = 1024;  // as `ulimit -f 1` sets it
+  auto end = RunProgram(launch, "2158\n", 30);
+  struct stat written;
+  ASSERT_EQ(stat(path, &written), 0);
+  unlink(path);
+  EXPECT_FALSE(end.TimedOut);
+  EXPECT_EQ(end.Signal, 0);
+  EXPECT_EQ(end.Status, 1);
+  EXPECT_EQ(written.st_size, 1024);
+}
+
+TEST(HostileOutput, AReaderThatGoesAwayEndsWithStatus1WhereSigpipeWasIgnoredAtTheStart) {
+  Launch launch;
+  launch.KeepIgnored = SIGPIPE;
+  auto end = RunWithReaderLeaving(Repeat("2158\n", 20000), 100, 10, launch);
+  EXPECT_FALSE(end.TimedOut);
+  EXPECT_EQ(end.Signal, 0);
+  EXPECT_EQ(end.Status, 1);
+  EXPECT_EQ(end.Output.size(), 100u);
+}
+
+// Output waits in a full pipe that the parent left non-blocking: the program
+// waits for the reader, using no processor time, and loses nothing.
+TEST(HostileOutput, ANonBlockingPipeWhoseReaderLagsCostsNoProcessorTime) {
+  Launch launch;
+  launch.Output = StreamIs::NonBlockingPipe;
+  PipedProgram p;
+  ASSERT_TRUE(StartPiped(p, launch));
+  const int passes = 5000;  // N = 0: about 100 bytes a pass, and no computing to speak of
+  const std::string input = Repeat("0\n", passes);
+  ASSERT_EQ(write(p.In, input.data(), input.size()), static_cast<ssize_t>(input.size()));
+  // The pipe is full when nothing more has come into it for half a second.
+  int queued = -1, still = 0;
+  for (int look = 0; still < 5 && look < 300; look++) {
+    usleep(100000);
+    int now = 0;
+    ioctl(p.Out, FIONREAD, &now);
+    still = now > 0 && now == queued ? still + 1 : 0;
+    queued = now;
+  }
+  ASSERT_EQ(still, 5) << "the pipe did not fill";
+  EXPECT_LT(ProcessorShare(p.Child, 3), 0.05);
+  auto end = Finish(p);
+  EXPECT_EQ(end.Status, 0);
+  EXPECT_EQ(Occurrences(end.Output, "TOTAL    TIME :="), static_cast<size_t>(passes));
+}
+
+TEST(Idle, WaitingForInputOnASilentPipeCostsNoProcessorTime) {
+  PipedProgram p;
+  ASSERT_TRUE(StartPiped(p));
+  ASSERT_TRUE(Exchange(p, "", Prompt, 1));
+  EXPECT_LT(ProcessorShare(p.Child, 3), 0.05);
+  EXPECT_EQ(Finish(p).Status, 0);
+}
+
+// Signals with handlers interrupt the waits and the writes, and a slow
+// reader cuts the writes short: every byte still comes, once, in order.
+TEST(Interruptions, InterruptedAndShortReadsAndWritesLoseNothing) {
+  PipedProgram p;
+  ASSERT_TRUE(StartPiped(p));
+  ASSERT_TRUE(Exchange(p, "", Prompt, 1));
+  for (int i = 0; i < 100; i++) {
+    kill(p.Child, SIGCONT);
+    usleep(1000);
+  }
+  const int passes = 30;
+  ASSERT_TRUE(Exchange(p, Repeat("1000\n", passes), "", 0));
+  for (int quiet = 0; Occurrences(p.Output, "TOTAL    TIME :=") < passes && quiet < 600;) {
+    struct pollfd out = {p.Out, POLLIN, 0};
+    if (poll(&out, 1, 100) <= 0) {
+      quiet++;
+      continue;
+    }
+    char piece[256];
+    ssize_t n = read(p.Out, piece, sizeof piece);
+    if (n <= 0) break;
+    p.Output.append(piece, static_cast<size_t>(n));
+    kill(p.Child, SIGCONT);
+  }
+  auto end = Finish(p);
+  EXPECT_EQ(end.Status, 0);
+  static const std::regex timeRows("(STARTING|ENDING  |TOTAL   ) TIME :=[-0-9:.]+\n");
+  std::string expected = TitleAndPrompt;
+  for (int pass = 0; pass < passes; pass++) {
+    expected += "1000\n" + ExpectedListing(1000) + Prompt;
+  }
+  EXPECT_EQ(std::regex_replace(end.Output, timeRows, ""), expected);
+}
+
+// A signal that is ignored when the program starts stays ignored: a shell's
+// background job of a script has SIGINT and SIGQUIT ignored, nohup ignores
+// SIGHUP, a shell without job control SIGTSTP.
+TEST(IgnoredSignals, StayIgnoredAndThePassesGoOn) {
+  for (int sig : {SIGINT, SIGQUIT, SIGHUP, SIGTERM, SIGTSTP, SIGUSR1, SIGALRM}) {
+    Launch launch;
+    launch.KeepIgnored = sig;
+    PipedProgram p;
+    ASSERT_TRUE(StartPiped(p, launch));
+    ASSERT_TRUE(Exchange(p, "", Prompt, 1)) << sigabbrev_np(sig);
+    kill(p.Child, sig);
+    EXPECT_TRUE(Exchange(p, "20\n", "TOTAL    TIME :=", 1, 20)) << sigabbrev_np(sig);
+    auto end = Finish(p);
+    EXPECT_EQ(end.Signal, 0) << sigabbrev_np(sig);
+    EXPECT_EQ(end.Status, 0) << sigabbrev_np(sig);
+  }
+}
+
+std::string SignalName(int sig) {
+  if (sig == SIGRTMAX) return "RTMAX";
+  if (sig >= SIGRTMIN) return "RTMIN" + std::to_string(sig - SIGRTMIN);
+  return sigabbrev_np(sig);
+}
+
+// Every other signal whose default action ends the program does the same.
+std::vector<SignalCase> OtherFatalSignals() {
+  std::vector<SignalCase> cases;
+  for (int sig :
+       {SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGIO, SIGPWR, SIGSTKFLT, SIGSEGV,
+        SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGSYS, SIGTRAP, SIGRTMIN + 2, SIGRTMAX}) {
+    cases.push_back({sig, false});
+    cases.push_back({sig, true});
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryOtherFatalSignal, TerminalSignals,
+                         ::testing::ValuesIn(OtherFatalSignals()), [](const auto& info) {
+                           return SignalName(info.param.Signal) +
+                                  (info.param.DuringPass ? "DuringAPass" : "AtThePrompt");
+                         });
+
+// The handlers are in place before the settings change, so a signal at any
+// moment of the start leaves the user's settings. No test can aim at that
+// moment; many starts, each signalled a little later, stand for it.
+TEST(FatalSignalsAtTheStart, LeaveTheSettingsAsTheyWere) {
+  std::mt19937 random(11);
+  for (int attempt = 0; attempt < 60; attempt++) {
+    Terminal t;
+    ASSERT_TRUE(StartAtTerminal(t));
+    usleep(static_cast<useconds_t>(random() % 5000));
+    int sig = attempt % 2 ? SIGTERM : SIGUSR1;
+    kill(t.Child, sig);
+    auto end = WaitForEnd(t);
+    EXPECT_FALSE(end.TimedOut) << attempt;
+    EXPECT_EQ(end.Signal, sig) << attempt;
+    EXPECT_TRUE(SettingsRestored(t)) << attempt;
+    CloseTerminal(t);
+  }
+}
+
+// A terminal that hangs up: SIGHUP ends the program; where SIGHUP was
+// ignored at the start, the hang-up is the end of input (status 0) or, with
+// a line end still to write, a failed write (status 1). Nothing waits or spins.
+TEST(TerminalHangUp, EndsTheProgramWithoutWaitingOrSpinning) {
+  struct {
+    const char* Name;
+    int KeepIgnored;
+    const char* Typed;
+    int Status;
+    int Signal;
+  } cases[] = {
+      {"SIGHUP ends it", 0, "", -1, SIGHUP},
+      {"SIGHUP ignored, at the prompt", SIGHUP, "", 0, 0},
+      {"SIGHUP ignored, in the middle of a line", SIGHUP, "12", 1, 0},
+  };
+  for (const auto& c : cases) {
+    Launch launch;
+    launch.KeepIgnored = c.KeepIgnored;
+    Terminal t;
+    ASSERT_TRUE(StartAtTerminal(t, nullptr, launch));
+    ASSERT_TRUE(WaitForText(t, "N < 2150")) << c.Name;
+    Drain(t);
+    SendKeys(t, c.Typed);
+    ASSERT_TRUE(WaitForText(t, std::string("2150\r\n") + c.Typed)) << c.Name;
+    close(t.Master);  // the terminal hangs up
+    t.Master = -1;
+    auto end = WaitForEnd(t);
+    EXPECT_FALSE(end.TimedOut) << c.Name;
+    EXPECT_EQ(end.Status, c.Status) << c.Name;
+    EXPECT_EQ(end.Signal, c.Signal) << c.Name;
+    CloseTerminal(t);
+  }
 }
 
 }  // namespace

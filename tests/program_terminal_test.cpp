@@ -2,6 +2,11 @@
 // terminal's settings put back on the way out. Output is drained before each
 // key, so that every key meets the program waiting for it.
 #include <gtest/gtest.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -109,6 +114,193 @@ TEST_F(AtTerminal, MalformedNumberEndsWithStatus106AndRestoresTheSettings) {
   EXPECT_EQ(end.Status, 106);
   EXPECT_NE(end.Output.find("abc\r\nRuntime error 106 at "), std::string::npos);
   EXPECT_TRUE(SettingsRestored(T));
+}
+
+// ---- The console's mode, whatever the settings found, and job control ----
+
+// What the console's mode must hold, by the platform's rules; the empty
+// string when it holds all of it, else the stty words of what is missing.
+std::string NotTheConsolesMode(const struct termios& s) {
+  std::string missing;
+  auto need = [&](bool holds, const char* words) {
+    if (!holds) missing += std::string(words) + " ";
+  };
+  need(!(s.c_lflag & ICANON), "-icanon");
+  need(!(s.c_lflag & ECHO), "-echo");
+  need(s.c_lflag & ISIG, "isig");
+  need(s.c_lflag & NOFLSH, "noflsh");
+  need(!(s.c_iflag & IXON), "-ixon");
+  need(!(s.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IUCLC)),
+       "-icrnl -inlcr -igncr -istrip -iuclc");
+  need(s.c_oflag & OPOST, "opost");
+  need(s.c_oflag & ONLCR, "onlcr");
+  need(!(s.c_oflag & (OLCUC | OCRNL | ONOCR | ONLRET | OFILL | OFDEL)),
+       "-olcuc -ocrnl -onocr -onlret -ofill -ofdel");
+  need(!(s.c_oflag & (NLDLY | CRDLY | TABDLY | BSDLY | VTDLY | FFDLY)), "nl0 cr0 tab0 bs0 vt0 ff0");
+  need(s.c_cc[VMIN] == 1, "min 1");
+  need(s.c_cc[VTIME] == 0, "time 0");
+  need(s.c_cc[VINTR] == 3, "intr ^C");
+  need(s.c_cc[VQUIT] == _POSIX_VDISABLE, "quit undef");
+  need(s.c_cc[VSUSP] == _POSIX_VDISABLE, "susp undef");
+  return missing;
+}
+
+// Reads the screen until the terminal is in the console's mode; false if
+// `seconds` pass first.
+bool WaitForTheConsolesMode(Terminal& t, double seconds = 20) {
+  for (int waited = 0; waited < seconds * 1000; waited += 20) {
+    if (NotTheConsolesMode(SettingsNow(t)).empty()) return true;
+    Drain(t, 20);
+  }
+  return false;
+}
+
+const std::string Listing20 = "PI:=3.14159 26535 89793 23846 \r\n";
+const std::string Listing15 = "PI:=3.14159 26535 89793 \r\n";
+
+// Types `keys` and Enter: the keys echo once, then a pass lists `listing`,
+// its rows ended by CR LF, and the prompt comes again.
+void RunsAPass(Terminal& t, const std::string& keys = "20",
+               const std::string& listing = Listing20) {
+  size_t from = t.Screen.size();
+  SendKeys(t, keys + "\r");
+  ASSERT_TRUE(WaitForText(t, "TOTAL    TIME :=", from));
+  const std::string expected = keys + "\r\n" + listing;
+  EXPECT_EQ(t.Screen.compare(from, expected.size(), expected), 0) << t.Screen.substr(from);
+  ASSERT_TRUE(WaitForText(t, PromptText, from));
+  Drain(t);
+}
+
+// Ctrl-C ends the program with status 255, the settings back as `expected`.
+void CtrlCEndsIt(Terminal& t, const struct termios& expected) {
+  SendKeys(t, "\x03");
+  auto end = WaitForEnd(t);
+  EXPECT_FALSE(end.TimedOut);
+  EXPECT_EQ(end.Status, 255);
+  EXPECT_TRUE(end.Output.size() >= 4 && end.Output.substr(end.Output.size() - 4) == "^C\r\n");
+  EXPECT_TRUE(SameSettings(SettingsNow(t), expected));
+}
+
+struct FoundSettings {
+  const char* Stty;  // what the user ran before starting the program
+  void (*Change)(struct termios& settings);
+};
+
+TEST(SettingsFound, TheConsolesModeIsItsOwnAndTheSettingsComeBackExactly) {
+  const FoundSettings cases[] = {
+      {"stty -isig", [](struct termios& s) { s.c_lflag &= ~ISIG; }},
+      {"stty intr undef", [](struct termios& s) { s.c_cc[VINTR] = _POSIX_VDISABLE; }},
+      {"stty intr ^X quit ^C susp ^C",
+       [](struct termios& s) {
+         s.c_cc[VINTR] = 0x18;
+         s.c_cc[VQUIT] = 3;
+         s.c_cc[VSUSP] = 3;
+       }},
+      {"stty igncr", [](struct termios& s) { s.c_iflag |= IGNCR; }},
+      {"stty -icrnl inlcr istrip iuclc ixon",
+       [](struct termios& s) { s.c_iflag = (s.c_iflag & ~ICRNL) | INLCR | ISTRIP | IUCLC | IXON; }},
+      {"stty -opost", [](struct termios& s) { s.c_oflag &= ~OPOST; }},
+      {"stty -onlcr ocrnl onlret onocr olcuc",
+       [](struct termios& s) {
+         s.c_oflag = (s.c_oflag & ~ONLCR) | OCRNL | ONLRET | ONOCR | OLCUC;
+       }},
+      {"stty cr3 nl1 tab3 ofill", [](struct termios& s) { s.c_oflag |= CR3 | NL1 | TAB3 | OFILL; }},
+      {"stty raw -echo", [](struct termios& s) { cfmakeraw(&s); }},
+      {"stty -noflsh min 5 time 9 (as a crashed program leaves it)",
+       [](struct termios& s) {
+         s.c_lflag &= ~(ICANON | ECHO | NOFLSH);
+         s.c_cc[VMIN] = 5;
+         s.c_cc[VTIME] = 9;
+       }},
+  };
+  struct termios fresh;  // a new pseudo-terminal's settings
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  tcgetattr(slave, &fresh);
+  close(master);
+  close(slave);
+  for (const FoundSettings& c : cases) {
+    SCOPED_TRACE(c.Stty);
+    struct termios found = fresh;
+    c.Change(found);
+    Terminal t;
+    ASSERT_TRUE(StartAtTerminal(t, &found));
+    ASSERT_TRUE(WaitForText(t, PromptText));
+    Drain(t);
+    EXPECT_EQ(NotTheConsolesMode(SettingsNow(t)), "");
+    RunsAPass(t);
+    CtrlCEndsIt(t, t.Before);
+    CloseTerminal(t);
+  }
+}
+
+TEST_F(AtTerminal, WaitingAtThePromptCostsNoProcessorTime) {
+  EXPECT_LT(ProcessorShare(T.Child, 3), 0.05);
+}
+
+// Job control, played by a session leader between the test and the program
+// as a shell plays it; under `setsid` alone the kernel would drop the stops.
+// The three ways back: SIGCONT after a stop; a stop the kernel drops; a job
+// brought to the foreground while it runs, with no SIGCONT.
+
+TEST(JobControl, StoppedAndContinuedTheProgramSetsItsModeAgainAndKeepsTheLine) {
+  Terminal t;
+  ASSERT_TRUE(StartUnderLeader(t, true));
+  ASSERT_TRUE(WaitForText(t, PromptText));
+  Drain(t);
+  EXPECT_EQ(NotTheConsolesMode(SettingsNow(t)), "");
+  SendKeys(t, "1");
+  ASSERT_TRUE(WaitForText(t, "2150\r\n1"));
+  kill(t.Child, SIGTSTP);
+  int stop = 0;
+  ASSERT_TRUE(WaitForReport(t, 'S', &stop));
+  EXPECT_EQ(stop, SIGTSTP);
+  EXPECT_TRUE(SettingsRestored(t)) << "the user's settings go back before the stop";
+  // The leader takes the terminal and sets its own settings, as a shell
+  // does; the program takes those as the user's when it goes on.
+  ASSERT_TRUE(LeaderDoes(t, 'B'));
+  struct termios shell = t.Before;
+  shell.c_cc[VERASE] = 8;
+  shell.c_lflag ^= ECHOCTL;
+  ASSERT_EQ(tcsetattr(t.Slave, TCSANOW, &shell), 0);
+  ASSERT_TRUE(LeaderDoes(t, 'F'));
+  ASSERT_TRUE(LeaderDoes(t, 'C'));
+  ASSERT_TRUE(WaitForReport(t, 'C'));
+  ASSERT_TRUE(WaitForTheConsolesMode(t));
+  RunsAPass(t, "5", Listing15);  // the 1 typed before is kept
+  CtrlCEndsIt(t, shell);
+  CloseTerminal(t);
+}
+
+TEST(JobControl, AStopThatTheKernelDropsLeavesTheConsolesModeAndTheLine) {
+  Terminal t;
+  ASSERT_TRUE(StartAtTerminal(t));  // a session of its own: its process group is orphaned
+  ASSERT_TRUE(WaitForText(t, PromptText));
+  Drain(t);
+  SendKeys(t, "1");
+  ASSERT_TRUE(WaitForText(t, "2150\r\n1"));
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) kill(t.Child, sig);
+  Drain(t);
+  int status = 0;
+  EXPECT_EQ(waitpid(t.Child, &status, WNOHANG | WUNTRACED), 0) << "stopped or ended";
+  ASSERT_TRUE(WaitForTheConsolesMode(t));
+  RunsAPass(t, "5", Listing15);  // the 1 typed before is kept
+  CtrlCEndsIt(t, t.Before);
+  CloseTerminal(t);
+}
+
+TEST(JobControl, AJobBroughtToTheForegroundWhileRunningSetsItsModeThere) {
+  Terminal t;
+  ASSERT_TRUE(StartUnderLeader(t, false));  // as `machin-pi &` starts
+  ASSERT_TRUE(WaitForText(t, PromptText));
+  EXPECT_LT(ProcessorShare(t.Child, 2.5), 0.05) << "waiting outside the foreground";
+  EXPECT_TRUE(SettingsRestored(t)) << "the terminal is not the program's outside the foreground";
+  ASSERT_TRUE(LeaderDoes(t, 'F'));  // as `fg` takes a job that runs: no SIGCONT
+  ASSERT_TRUE(WaitForTheConsolesMode(t));
+  RunsAPass(t);
+  CtrlCEndsIt(t, t.Before);
+  EXPECT_FALSE(WaitForReport(t, 'S', nullptr, 0)) << "it never stopped";
+  CloseTerminal(t);
 }
 
 }  // namespace

@@ -8,11 +8,11 @@
 
 #include "driver/driver.h"
 #include "engine/digit_register.h"
-#include "tests/support/console_seam.h"
+#include "tests/support/memory_terminal.h"
 #include "tests/support/pi_decimals.h"
 
 using report::ClockTime;
-using testing_support::RunOnSeam;
+using testing_support::RunInMemory;
 
 namespace {
 
@@ -20,7 +20,7 @@ std::string Listing(int n) {
   engine::Sizes.N = static_cast<int16_t>(n);
   engine::DeriveSizes(static_cast<int16_t>(n < -32766 ? -32766 : n + 2));
   driver::ComputeShownDigits();
-  return RunOnSeam("", report::PrintDigits).Screen;
+  return RunInMemory("", report::PrintDigits).Screen;
 }
 
 TEST(PrintDigits, SmallListingsAsTheyStandOnTheScreen) {
@@ -75,13 +75,13 @@ TEST(ElapsedTime, BorrowsOncePerFieldAndAddsNoDay) {
 TEST(PrintTimeReport, ThreeRowsWithoutLeadingZeros) {
   report::StartTime = {23, 59, 59, 99};
   report::EndTime = {0, 0, 0, 1};
-  EXPECT_EQ(RunOnSeam("", report::PrintTimeReport).Screen,
+  EXPECT_EQ(RunInMemory("", report::PrintTimeReport).Screen,
             "STARTING TIME :=23:59:59.99\n"
             "ENDING   TIME :=0:0:0.1\n"
             "TOTAL    TIME :=-24:0:0.2\n");
   report::StartTime = {9, 5, 3, 7};
   report::EndTime = {9, 5, 3, 7};
-  EXPECT_EQ(RunOnSeam("", report::PrintTimeReport).Screen,
+  EXPECT_EQ(RunInMemory("", report::PrintTimeReport).Screen,
             "STARTING TIME :=9:5:3.7\n"
             "ENDING   TIME :=9:5:3.7\n"
             "TOTAL    TIME :=0:0:0.0\n");

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "tests/support/memory_terminal.h"
 
 namespace {
 
@@ -124,7 +125,7 @@ void End(int status) {
 Outcome Console(const uint8_t* data, size_t size) {
   Outcome out;
   Screen.clear();
-  console::UseSeam({reinterpret_cast<const char*>(data), size, Capture, End});
+  testing_support::UseMemoryTerminal(reinterpret_cast<const char*>(data), size, Capture, End);
   try {
     for (;;) {
       int32_t value = console::ReadInt();

@@ -15,6 +15,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <limits>
+#include <sstream>
 
 namespace testing_support {
 namespace {
@@ -30,40 +33,67 @@ void Decode(int waitStatus, ProgramEnd& end) {
   if (WIFSIGNALED(waitStatus)) end.Signal = WTERMSIG(waitStatus);
 }
 
-char* const NoArguments[] = {const_cast<char*>(MACHIN_PI_PROGRAM), nullptr};
+std::vector<std::string> LauncherWords() {
+  std::vector<std::string> words;
+  std::istringstream launcher(MACHIN_PI_LAUNCHER);
+  for (std::string word; launcher >> word;) words.push_back(word);
+  return words;
+}
 
-// `argv` is the program's argument vector, its own path first.
-[[noreturn]] void ExecProgram(char* const* argv = NoArguments) {
-  struct rlimit noCore = {0, 0};  // SIGQUIT's default action writes no core here
-  setrlimit(RLIMIT_CORE, &noCore);
-  signal(SIGPIPE, SIG_DFL);
-  // The launcher's words (an emulator's, for a program built for another
-  // machine), then the program and its arguments.
-  char launcher[] = MACHIN_PI_LAUNCHER;
-  char* words[64];
-  int count = 0;
-  for (char* word = strtok(launcher, " "); word != nullptr && count < 16;
-       word = strtok(nullptr, " ")) {
-    words[count++] = word;
+// The launcher's words, the program and its arguments, ready for exec
+// (made before fork, so that the child only execs).
+struct Command {
+  std::vector<std::string> Words;
+  std::vector<char*> Argv;
+  explicit Command(const std::vector<std::string>& args) : Words(LauncherWords()) {
+    Words.push_back(MACHIN_PI_PROGRAM);
+    Words.insert(Words.end(), args.begin(), args.end());
+    for (std::string& word : Words) Argv.push_back(word.data());
+    Argv.push_back(nullptr);
   }
-  for (; *argv != nullptr && count < 63; argv++) words[count++] = *argv;
-  words[count] = nullptr;
-  execvp(words[0], words);
+};
+
+// In the child: `in`, `out` and `err` become the standard streams (-1: left
+// closed), every other descriptor is closed, the signals and limits are set
+// as the launch says, and the program is started.
+[[noreturn]] void Exec(int in, int out, int err, const Launch& launch, const Command& command) {
+  int wanted[3] = {in, out, err};
+  for (int& fd : wanted) {  // first out of the way of 0, 1 and 2
+    if (fd >= 0) fd = fcntl(fd, F_DUPFD, 10);
+  }
+  for (int stream = 0; stream < 3; stream++) {
+    if (wanted[stream] >= 0) {
+      dup2(wanted[stream], stream);
+    } else {
+      close(stream);
+    }
+  }
+  for (int fd = STDERR_FILENO + 1; fd < 1024; fd++) close(fd);
+  struct rlimit noCore = {0, 0};  // the default action of SIGQUIT and the rest writes no core
+  setrlimit(RLIMIT_CORE, &noCore);
+  if (launch.FileSizeLimit >= 0) {
+    struct rlimit size = {static_cast<rlim_t>(launch.FileSizeLimit),
+                          static_cast<rlim_t>(launch.FileSizeLimit)};
+    setrlimit(RLIMIT_FSIZE, &size);
+  }
+  struct sigaction byDefault;
+  std::memset(&byDefault, 0, sizeof byDefault);
+  byDefault.sa_handler = SIG_DFL;
+  for (int sig = 1; sig < NSIG; sig++) {
+    if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &byDefault, nullptr);
+  }
+  if (launch.KeepIgnored > 0) signal(launch.KeepIgnored, SIG_IGN);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  execvp(command.Argv[0], command.Argv.data());
   _exit(127);
 }
 
-// Starts the program with the given descriptors as its standard input and
-// output (and error, when errFd >= 0), and no other descriptor of the test's
-// open in it.
-pid_t Spawn(int inFd, int outFd, int errFd = -1, char* const* argv = NoArguments) {
+pid_t Spawn(int in, int out, int err, const Launch& launch) {
+  Command command(launch.Args);
   pid_t child = fork();
-  if (child == 0) {
-    dup2(inFd, STDIN_FILENO);
-    dup2(outFd, STDOUT_FILENO);
-    if (errFd >= 0) dup2(errFd, STDERR_FILENO);
-    for (int fd = STDERR_FILENO + 1; fd < 1024; fd++) close(fd);
-    ExecProgram(argv);
-  }
+  if (child == 0) Exec(in, out, err, launch, command);
   return child;
 }
 
@@ -80,27 +110,15 @@ void WaitUntil(pid_t child, double deadline, ProgramEnd& end) {
   Decode(waitStatus, end);
 }
 
-// Reads what `fd` has into `text`; closes it and sets it to -1 at its end.
-void Collect(int& fd, std::string& text) {
-  char buf[65536];
-  ssize_t n = read(fd, buf, sizeof buf);
-  if (n > 0) {
-    text.append(buf, static_cast<size_t>(n));
-  } else if (n == 0 || errno != EINTR) {
-    close(fd);
-    fd = -1;
-  }
-}
-
-// Feeds `input` and collects `outFd` and `errFd` (each when >= 0) until the
-// child ends.
-ProgramEnd Supervise(pid_t child, int inFd, int outFd, const std::string& input, double seconds,
-                     int errFd = -1) {
+// Feeds `input` to `inFd` and collects `outFd` and `errFd` (each when >= 0)
+// until the child ends.
+ProgramEnd Supervise(pid_t child, int inFd, int outFd, int errFd, const std::string& input,
+                     double seconds) {
   ProgramEnd end;
   if (inFd >= 0) fcntl(inFd, F_SETFL, fcntl(inFd, F_GETFL) | O_NONBLOCK);
   size_t sent = 0;
   double deadline = Now() + seconds;
-  if (input.empty()) {
+  if (input.empty() && inFd >= 0) {
     close(inFd);
     inFd = -1;
   }
@@ -117,68 +135,119 @@ ProgramEnd Supervise(pid_t child, int inFd, int outFd, const std::string& input,
     if (inFd >= 0) fds[count++] = {inFd, POLLOUT, 0};
     if (poll(fds, static_cast<nfds_t>(count), 100) <= 0) continue;
     for (int i = 0; i < count; i++) {
-      if (fds[i].fd == outFd && fds[i].revents) {
-        Collect(outFd, end.Output);
-      } else if (fds[i].fd == errFd && fds[i].revents) {
-        Collect(errFd, end.Errors);
-      } else if (fds[i].fd == inFd && fds[i].revents) {
+      if (!fds[i].revents) continue;
+      if (fds[i].fd == inFd) {
         ssize_t n = write(inFd, input.data() + sent, input.size() - sent);
         if (n > 0) sent += static_cast<size_t>(n);
         if ((n < 0 && errno != EAGAIN && errno != EINTR) || sent == input.size()) {
           close(inFd);
           inFd = -1;
         }
+        continue;
+      }
+      int& fd = fds[i].fd == outFd ? outFd : errFd;
+      std::string& into = fds[i].fd == outFd ? end.Output : end.Errors;
+      char buf[65536];
+      ssize_t n = read(fd, buf, sizeof buf);
+      if (n > 0) {
+        into.append(buf, static_cast<size_t>(n));
+      } else if (n == 0 || errno != EINTR) {
+        close(fd);
+        fd = -1;
       }
     }
   }
-  if (inFd >= 0) close(inFd);
-  if (outFd >= 0) close(outFd);
-  if (errFd >= 0) close(errFd);
+  for (int fd : {inFd, outFd, errFd}) {
+    if (fd >= 0) close(fd);
+  }
   WaitUntil(child, deadline, end);
   return end;
 }
 
+// The program's ends of its standard streams, as `launch` asks, and the
+// test's ends of the pipes (-1 where there is none).
+struct Streams {
+  int ChildIn = -1, ChildOut = -1, ChildErr = -1;
+  int In = -1, Out = -1, Err = -1;
+  int Kept = -1;  // the read end behind a write-only standard input
+};
+
+bool OpenStreams(const Launch& launch, Streams& s) {
+  int ends[2];
+  switch (launch.Input) {
+    case StreamIs::Pipe:
+      if (pipe2(ends, O_CLOEXEC) != 0) return false;
+      s.ChildIn = ends[0];
+      s.In = ends[1];
+      break;
+    case StreamIs::Directory:
+      s.ChildIn = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      break;
+    case StreamIs::WriteOnlyPipe:
+      if (pipe2(ends, O_CLOEXEC) != 0) return false;
+      s.Kept = ends[0];
+      s.ChildIn = ends[1];
+      break;
+    default:
+      break;
+  }
+  if (launch.OutputPath) {
+    s.ChildOut = open(launch.OutputPath, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  } else if (launch.Output != StreamIs::Closed) {
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    s.Out = ends[0];
+    s.ChildOut = ends[1];
+    if (launch.Output == StreamIs::NonBlockingPipe) fcntl(s.ChildOut, F_SETFL, O_NONBLOCK);
+  }
+  if (!launch.ErrorsClosed) {
+    if (pipe2(ends, O_CLOEXEC) != 0) return false;
+    s.Err = ends[0];
+    s.ChildErr = ends[1];
+  }
+  signal(SIGPIPE, SIG_IGN);  // the test writes to programs that may be gone
+  return true;
+}
+
+void CloseChildEnds(Streams& s) {
+  for (int fd : {s.ChildIn, s.ChildOut, s.ChildErr}) {
+    if (fd >= 0) close(fd);
+  }
+}
+
 }  // namespace
 
-ProgramEnd RunPiped(const std::string& input, double seconds) {
-  PipedProgram p;
-  if (!StartPiped(p)) return {};
-  return Supervise(p.Child, p.In, p.Out, input, seconds);
+bool Emulated() {
+  return !LauncherWords().empty();
+}
+
+ProgramEnd RunProgram(const Launch& launch, const std::string& input, double seconds) {
+  Streams s;
+  if (!OpenStreams(launch, s)) return {};
+  pid_t child = Spawn(s.ChildIn, s.ChildOut, s.ChildErr, launch);
+  CloseChildEnds(s);
+  ProgramEnd end = Supervise(child, s.In, s.Out, s.Err, input, seconds);
+  if (s.Kept >= 0) close(s.Kept);
+  return end;
 }
 
 ProgramEnd RunWithArguments(const std::vector<std::string>& args, const std::string& input,
                             const char* outputPath, double seconds) {
-  std::vector<char*> argv = {const_cast<char*>(MACHIN_PI_PROGRAM)};
-  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
-  argv.push_back(nullptr);
-  int in[2], out[2], err[2];
-  if (pipe(in) != 0 || pipe(err) != 0) return {};
-  if (outputPath) {
-    out[0] = -1;
-    out[1] = open(outputPath, O_WRONLY | O_NOCTTY);
-  } else if (pipe(out) != 0) {
-    return {};
-  }
-  pid_t child = Spawn(in[0], out[1], err[1], argv.data());
-  close(in[0]);
-  close(out[1]);
-  close(err[1]);
-  signal(SIGPIPE, SIG_IGN);
-  return Supervise(child, in[1], out[0], input, seconds, err[0]);
+  Launch launch;
+  launch.Args = args;
+  launch.OutputPath = outputPath;
+  return RunProgram(launch, input, seconds);
+}
+
+ProgramEnd RunPiped(const std::string& input, double seconds) {
+  return RunProgram({}, input, seconds);
 }
 
 ProgramEnd RunToFile(const std::string& input, const char* outputPath, double seconds) {
-  int in[2];
-  if (pipe(in) != 0) return {};
-  int fd = open(outputPath, O_WRONLY);
-  pid_t child = Spawn(in[0], fd);
-  close(fd);
-  close(in[0]);
-  signal(SIGPIPE, SIG_IGN);
-  return Supervise(child, in[1], -1, input, seconds);
+  return RunWithArguments({}, input, outputPath, seconds);
 }
 
-ProgramEnd RunWithReaderLeaving(const std::string& input, size_t bytes, double seconds) {
+ProgramEnd RunWithReaderLeaving(const std::string& input, size_t bytes, double seconds,
+                                const Launch& launch) {
   char path[] = "/tmp/machin-pi-input-XXXXXX";
   int fd = mkstemp(path);
   if (fd < 0) return {};
@@ -187,8 +256,8 @@ ProgramEnd RunWithReaderLeaving(const std::string& input, size_t bytes, double s
   lseek(fd, 0, SEEK_SET);
   unlink(path);
   int out[2];
-  if (pipe(out) != 0) return {};
-  pid_t child = Spawn(fd, out[1]);
+  if (pipe2(out, O_CLOEXEC) != 0) return {};
+  pid_t child = Spawn(fd, out[1], STDERR_FILENO, launch);
   close(fd);
   close(out[1]);
   ProgramEnd end;
@@ -206,20 +275,18 @@ ProgramEnd RunWithReaderLeaving(const std::string& input, size_t bytes, double s
   return end;
 }
 
-bool StartPiped(PipedProgram& p) {
-  int in[2], out[2];
-  if (pipe(in) != 0 || pipe(out) != 0) return false;
-  p.Child = Spawn(in[0], out[1]);
-  close(in[0]);
-  close(out[1]);
-  signal(SIGPIPE, SIG_IGN);
-  p.In = in[1];
-  p.Out = out[0];
-  fcntl(p.In, F_SETFL, fcntl(p.In, F_GETFL) | O_NONBLOCK);
+bool StartPiped(PipedProgram& p, const Launch& launch) {
+  Streams s;
+  if (!OpenStreams(launch, s)) return false;
+  p.Child = Spawn(s.ChildIn, s.ChildOut, s.ChildErr, launch);
+  CloseChildEnds(s);
+  if (s.Kept >= 0) close(s.Kept);
+  p.In = s.In;
+  p.Out = s.Out;
+  p.Err = s.Err;
+  if (p.In >= 0) fcntl(p.In, F_SETFL, fcntl(p.In, F_GETFL) | O_NONBLOCK);
   return p.Child > 0;
 }
-
-namespace {
 
 size_t Occurrences(const std::string& text, const std::string& what, size_t from) {
   size_t count = 0;
@@ -228,8 +295,6 @@ size_t Occurrences(const std::string& text, const std::string& what, size_t from
   }
   return count;
 }
-
-}  // namespace
 
 bool Exchange(PipedProgram& p, const std::string& input, const std::string& text, size_t count,
               double seconds) {
@@ -256,7 +321,7 @@ bool Exchange(PipedProgram& p, const std::string& input, const std::string& text
 }
 
 ProgramEnd Finish(PipedProgram& p, double seconds) {
-  ProgramEnd end = Supervise(p.Child, p.In, p.Out, "", seconds);
+  ProgramEnd end = Supervise(p.Child, p.In, p.Out, p.Err, "", seconds);
   end.Output = p.Output + end.Output;
   p = PipedProgram{};
   return end;
@@ -272,38 +337,170 @@ long StatusKb(pid_t pid, const char* field) {
   return -1;
 }
 
-bool StartAtTerminal(Terminal& t) {
-  struct winsize size = {25, 80, 0, 0};
-  if (openpty(&t.Master, &t.Slave, nullptr, nullptr, &size) != 0) return false;
-  tcgetattr(t.Slave, &t.Before);
-  t.Child = fork();
-  if (t.Child == 0) {
-    close(t.Master);
-    setsid();
-    ioctl(t.Slave, TIOCSCTTY, 0);
-    dup2(t.Slave, STDIN_FILENO);
-    dup2(t.Slave, STDOUT_FILENO);
-    dup2(t.Slave, STDERR_FILENO);
-    if (t.Slave > STDERR_FILENO) close(t.Slave);
-    ExecProgram();
-  }
-  return t.Child > 0;
+namespace {
+
+// The processor time, user and system, that the process has used so far;
+// not a number when the process is not there.
+double CpuSeconds(pid_t pid) {
+  const double unknown = std::numeric_limits<double>::quiet_NaN();
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  size_t nameEnd = stat.rfind(')');
+  if (nameEnd == std::string::npos) return unknown;
+  std::istringstream fields(stat.substr(nameEnd + 1));
+  std::string skipped;
+  for (int field = 3; field < 14; field++) fields >> skipped;  // state .. cmajflt
+  long user = 0, system = 0;
+  if (!(fields >> user >> system)) return unknown;
+  return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+}  // namespace
+
+double ProcessorShare(pid_t pid, double seconds) {
+  double cpu = CpuSeconds(pid), wall = Now();
+  usleep(static_cast<useconds_t>(seconds * 1e6));
+  return (CpuSeconds(pid) - cpu) / (Now() - wall);
 }
 
 namespace {
 
-// Reads what is there within `waitMs`; false when nothing came.
-bool ReadSome(Terminal& t, int waitMs) {
-  struct pollfd fd = {t.Master, POLLIN, 0};
-  if (poll(&fd, 1, waitMs) <= 0) return false;
-  char buf[4096];
-  ssize_t n = read(t.Master, buf, sizeof buf);
-  if (n <= 0) return false;
-  t.Screen.append(buf, static_cast<size_t>(n));
+bool OpenTerminal(Terminal& t, const struct termios* settings) {
+  struct winsize size = {25, 80, 0, 0};
+  if (openpty(&t.Master, &t.Slave, nullptr, nullptr, &size) != 0) return false;
+  for (int fd : {t.Master, t.Slave}) fcntl(fd, F_SETFD, FD_CLOEXEC);
+  if (settings) tcsetattr(t.Slave, TCSANOW, settings);
+  tcgetattr(t.Slave, &t.Before);
   return true;
 }
 
+void Send(int fd, LeaderReport report) {
+  ssize_t ignored = write(fd, &report, sizeof report);
+  (void)ignored;
+}
+
+// The leader's life: a session of its own with the terminal as its
+// controlling terminal, the program as a job in it, and a report of every
+// change that waitpid sees until the program ends.
+[[noreturn]] void Lead(Terminal& t, bool foreground, int commands, int reports,
+                       const Command& command) {
+  setsid();
+  ioctl(t.Slave, TIOCSCTTY, 0);
+  signal(SIGTTOU, SIG_IGN);  // for its own tcsetpgrp from the background
+  pid_t program = fork();
+  if (program == 0) {
+    setpgid(0, 0);
+    if (foreground) tcsetpgrp(t.Slave, getpid());
+    Exec(t.Slave, t.Slave, t.Slave, {}, command);
+  }
+  setpgid(program, program);
+  if (foreground) tcsetpgrp(t.Slave, program);
+  Send(reports, {'P', program});
+  for (;;) {
+    struct pollfd fd = {commands, POLLIN, 0};
+    if (poll(&fd, 1, 10) > 0) {
+      char c = 0;
+      if (read(commands, &c, 1) != 1) {  // the test has gone
+        kill(-program, SIGKILL);
+        _exit(0);
+      }
+      if (c == 'F') tcsetpgrp(t.Slave, program);
+      if (c == 'B') tcsetpgrp(t.Slave, getpgrp());
+      if (c == 'C') kill(-program, SIGCONT);
+      Send(reports, {'A', c});
+    }
+    int status = 0;
+    if (waitpid(program, &status, WNOHANG | WUNTRACED | WCONTINUED) != program) continue;
+    if (WIFSTOPPED(status)) Send(reports, {'S', WSTOPSIG(status)});
+    if (WIFCONTINUED(status)) Send(reports, {'C', 0});
+    if (WIFEXITED(status)) Send(reports, {'X', WEXITSTATUS(status)});
+    if (WIFSIGNALED(status)) Send(reports, {'K', WTERMSIG(status)});
+    if (WIFEXITED(status) || WIFSIGNALED(status)) _exit(0);
+  }
+}
+
+// Reads what is there within `waitMs`, from the terminal and from the
+// leader; false when nothing came.
+bool ReadSome(Terminal& t, int waitMs) {
+  struct pollfd fds[2] = {{t.Master, POLLIN, 0}, {t.FromLeader, POLLIN, 0}};
+  if (poll(fds, t.FromLeader >= 0 ? 2 : 1, waitMs) <= 0) return false;
+  bool came = false;
+  if (fds[0].revents) {
+    char buf[4096];
+    ssize_t n = read(t.Master, buf, sizeof buf);
+    if (n > 0) {
+      t.Screen.append(buf, static_cast<size_t>(n));
+      came = true;
+    }
+  }
+  if (t.FromLeader >= 0 && fds[1].revents) {
+    LeaderReport report;
+    if (read(t.FromLeader, &report, sizeof report) == sizeof report) {
+      t.Reports.push_back(report);
+      came = true;
+    } else {
+      close(t.FromLeader);
+      t.FromLeader = -1;
+    }
+  }
+  return came;
+}
+
 }  // namespace
+
+bool StartAtTerminal(Terminal& t, const struct termios* settings, const Launch& launch) {
+  if (!OpenTerminal(t, settings)) return false;
+  Command command(launch.Args);
+  t.Child = fork();
+  if (t.Child == 0) {
+    setsid();
+    ioctl(t.Slave, TIOCSCTTY, 0);
+    Exec(t.Slave, t.Slave, t.Slave, launch, command);
+  }
+  return t.Child > 0;
+}
+
+bool StartUnderLeader(Terminal& t, bool foreground, const struct termios* settings) {
+  if (!OpenTerminal(t, settings)) return false;
+  int commands[2], reports[2];
+  if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(reports, O_CLOEXEC) != 0) return false;
+  Command command({});
+  t.Leader = fork();
+  if (t.Leader == 0) {
+    close(t.Master);
+    close(commands[1]);
+    close(reports[0]);
+    Lead(t, foreground, commands[0], reports[1], command);
+  }
+  close(commands[0]);
+  close(reports[1]);
+  t.ToLeader = commands[1];
+  t.FromLeader = reports[0];
+  int pid = 0;
+  if (!WaitForReport(t, 'P', &pid)) return false;
+  t.Child = pid;
+  return t.Leader > 0;
+}
+
+bool WaitForReport(Terminal& t, char kind, int* value, double seconds) {
+  double deadline = Now() + seconds;
+  for (;;) {
+    for (auto at = t.Reports.begin(); at != t.Reports.end(); ++at) {
+      if (at->Kind != kind) continue;
+      if (value) *value = at->Value;
+      t.Reports.erase(at);
+      return true;
+    }
+    if (Now() > deadline || t.FromLeader < 0) return false;
+    ReadSome(t, 50);
+  }
+}
+
+bool LeaderDoes(Terminal& t, char command, double seconds) {
+  if (write(t.ToLeader, &command, 1) != 1) return false;
+  int done = 0;
+  return WaitForReport(t, 'A', &done, seconds) && done == command;
+}
 
 bool WaitForText(Terminal& t, const std::string& text, size_t from, double seconds) {
   double deadline = Now() + seconds;
@@ -328,35 +525,71 @@ ProgramEnd WaitForEnd(Terminal& t, double seconds) {
   ProgramEnd end;
   double deadline = Now() + seconds;
   int waitStatus = 0;
-  for (;;) {
-    ReadSome(t, 20);
-    pid_t done = waitpid(t.Child, &waitStatus, WNOHANG);
-    if (done == t.Child) break;
-    if (Now() > deadline) {
-      end.TimedOut = true;
-      kill(t.Child, SIGKILL);
-      waitpid(t.Child, &waitStatus, 0);
-      break;
+  if (t.Leader > 0) {
+    int value = 0;
+    for (;;) {
+      if (WaitForReport(t, 'X', &value, 0)) {
+        end.Status = value;
+        break;
+      }
+      if (WaitForReport(t, 'K', &value, 0)) {
+        end.Signal = value;
+        break;
+      }
+      if (Now() > deadline || t.FromLeader < 0) {
+        end.TimedOut = true;
+        kill(t.Child, SIGKILL);
+        break;
+      }
+      ReadSome(t, 20);
     }
+    waitpid(t.Leader, nullptr, 0);
+    t.Leader = -1;
+  } else {
+    for (;;) {
+      ReadSome(t, 20);
+      pid_t done = waitpid(t.Child, &waitStatus, WNOHANG);
+      if (done == t.Child) break;
+      if (Now() > deadline) {
+        end.TimedOut = true;
+        kill(t.Child, SIGKILL);
+        waitpid(t.Child, &waitStatus, 0);
+        break;
+      }
+    }
+    Decode(waitStatus, end);
   }
   Drain(t, 50);
   t.Child = -1;
   end.Output = t.Screen;
-  Decode(waitStatus, end);
   return end;
+}
+
+struct termios SettingsNow(const Terminal& t) {
+  struct termios now;
+  std::memset(&now, 0, sizeof now);
+  tcgetattr(t.Slave, &now);
+  return now;
+}
+
+bool SameSettings(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
 }
 
 bool SettingsRestored(const Terminal& t) {
   struct termios now;
   if (tcgetattr(t.Slave, &now) != 0) return false;
-  return now.c_iflag == t.Before.c_iflag && now.c_oflag == t.Before.c_oflag &&
-         now.c_cflag == t.Before.c_cflag && now.c_lflag == t.Before.c_lflag &&
-         std::memcmp(now.c_cc, t.Before.c_cc, sizeof now.c_cc) == 0;
+  return SameSettings(now, t.Before);
 }
 
 void CloseTerminal(Terminal& t) {
-  if (t.Child > 0) {
-    kill(t.Child, SIGKILL);
+  if (t.Child > 0) kill(t.Child, SIGKILL);
+  if (t.ToLeader >= 0) close(t.ToLeader);  // the leader then ends the program and itself
+  if (t.FromLeader >= 0) close(t.FromLeader);
+  if (t.Leader > 0) {
+    waitpid(t.Leader, nullptr, 0);
+  } else if (t.Child > 0) {
     waitpid(t.Child, nullptr, 0);
   }
   if (t.Master >= 0) close(t.Master);

@@ -1,0 +1,448 @@
+// The console's terminal on a POSIX system: standard input and output, the
+// settings of the terminal, the signals, and the faults of the platform. The
+// one file of the program that knows about them; a port replaces it.
+//
+// Settings. When standard input is a terminal (open for reading), SetUp saves
+// its settings, the user's, and switches it to the console's own mode, made
+// from them whatever they are:
+//   c_lflag  ICANON, ECHO off (the line editor echoes); ISIG, NOFLSH on
+//   c_iflag  IXON, ICRNL, INLCR, IGNCR, ISTRIP, IUCLC off (keys arrive as typed)
+//   c_oflag  OPOST, ONLCR on ('\n' ends a row); OLCUC, OCRNL, ONOCR, ONLRET,
+//            fill and delays off
+//   c_cc     VMIN 1, VTIME 0; VINTR Ctrl-C, so Ctrl-C raises SIGINT; VQUIT and
+//            VSUSP (and VDSUSP) disabled, so Ctrl-\ and Ctrl-Z are keys
+// The terminal is changed only while the program is in its foreground process
+// group, and the user's settings are put back, exactly, on every way out.
+//
+// Signals. SIGINT is Ctrl-Break: its handler notes it and writes a byte to a
+// pipe that every wait for input watches, so a Ctrl-C just before the wait is
+// not lost. SIGTSTP, SIGTTIN and SIGTTOU put the user's settings back, then
+// stop the program by their default action; when it goes on, the settings it
+// finds are the user's (unless they are the console's mode) and the console's
+// mode is set again in the foreground. Every other signal whose default action
+// ends the program puts the settings back and then ends it by that signal.
+// SIGPIPE and SIGXFSZ are ignored, so that a failed write comes back as an
+// error. A signal ignored at the start stays ignored. The handlers run on a
+// stack of their own, with every handled signal blocked; the console blocks
+// them too around its own changes of the terminal and of the saved settings.
+//
+// Descriptors. The console's own (the pipe) are moved to 3 or above and closed
+// on exec, so they never take the place of a closed standard stream: standard
+// input closed is the end of input, standard output closed a failed write. A
+// descriptor left non-blocking is waited on with poll, never retried in a loop.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "console/terminal.h"
+
+namespace console {
+namespace {
+
+constexpr int ForegroundCheckMs = 1000;  // outside the foreground, a look this often
+
+bool Looked;                       // the standard streams have been looked at
+bool InputReadable;                // standard input is open for reading
+bool InTty, OutTty;                // the streams are terminals (input: a readable one)
+struct termios UserMode;           // the user's settings, put back on every way out
+struct termios OwnMode;            // the console's mode, made from UserMode
+volatile sig_atomic_t UserSaved;   // UserMode holds settings saved whole
+volatile sig_atomic_t ModeSet;     // the terminal is in OwnMode, set by us
+volatile sig_atomic_t Break;       // Ctrl-C seen, acted on at the next chance
+int WakeRead = -1;                 // the SIGINT handler writes a byte to WakeWrite,
+int WakeWrite = -1;                //   so that the wait sees a Ctrl-C just before it
+bool WritesPrepared;               // SIGPIPE and SIGXFSZ ignored, writes fail with errors
+bool PipeIgnoredAtStart;           // then a broken pipe ends with status 1, not by SIGPIPE
+sigset_t Handled;                  // every signal with a handler of ours
+alignas(16) char AltStack[65536];  // the handlers' stack, so a stack overflow still restores
+
+void LookAtStreams() {
+  if (Looked) return;
+  Looked = true;
+  int flags = fcntl(STDIN_FILENO, F_GETFL);
+  InputReadable = flags >= 0 && (flags & O_ACCMODE) != O_WRONLY;
+  InTty = InputReadable && isatty(STDIN_FILENO);
+  OutTty = isatty(STDOUT_FILENO);
+}
+
+// Where tcgetpgrp fails with ENOTTY there is no job control: the foreground.
+bool InForeground() {
+  pid_t group = tcgetpgrp(STDIN_FILENO);
+  if (group < 0) return errno == ENOTTY;
+  return group == getpgrp();
+}
+
+struct termios MakeOwnMode(const struct termios& user) {
+  struct termios mode = user;
+  mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
+  mode.c_lflag |= ISIG | NOFLSH;
+  mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
+#ifdef IUCLC
+  mode.c_iflag &= ~static_cast<tcflag_t>(IUCLC);
+#endif
+  mode.c_oflag |= OPOST | ONLCR;
+  mode.c_oflag &= ~static_cast<tcflag_t>(OCRNL | ONOCR | ONLRET | OFILL | NLDLY | CRDLY | TABDLY |
+                                         BSDLY | VTDLY | FFDLY);
+#ifdef OLCUC
+  mode.c_oflag &= ~static_cast<tcflag_t>(OLCUC);
+#endif
+#ifdef OFDEL
+  mode.c_oflag &= ~static_cast<tcflag_t>(OFDEL);
+#endif
+  mode.c_cc[VMIN] = 1;
+  mode.c_cc[VTIME] = 0;
+  mode.c_cc[VINTR] = 3;  // Ctrl-C
+  mode.c_cc[VQUIT] = _POSIX_VDISABLE;
+  mode.c_cc[VSUSP] = _POSIX_VDISABLE;
+#ifdef VDSUSP
+  mode.c_cc[VDSUSP] = _POSIX_VDISABLE;
+#endif
+  return mode;
+}
+
+bool SameSettings(const struct termios& a, const struct termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// Settings that are a console's mode already: making one from them changes nothing.
+bool IsOwnMode(const struct termios& settings) {
+  return SameSettings(MakeOwnMode(settings), settings);
+}
+
+void SetSettings(const struct termios& settings) {
+  while (tcsetattr(STDIN_FILENO, TCSANOW, &settings) != 0 && errno == EINTR) {
+  }
+}
+
+// These three run with the handled signals blocked, in a handler or not.
+void SetOwnMode() {
+  if (!UserSaved || !InForeground()) return;
+  SetSettings(OwnMode);
+  ModeSet = 1;
+}
+
+void PutUserModeBack() {
+  if (UserSaved && ModeSet && InForeground()) SetSettings(UserMode);
+  ModeSet = 0;
+}
+
+// After a stop, and on SIGCONT.
+void GoOn() {
+  if (!UserSaved) return;
+  struct termios found;
+  if (tcgetattr(STDIN_FILENO, &found) == 0 && !IsOwnMode(found)) {
+    UserMode = found;
+    OwnMode = MakeOwnMode(found);
+  }
+  SetOwnMode();
+}
+
+void BlockHandled(sigset_t* old) {
+  sigprocmask(SIG_BLOCK, &Handled, old);
+}
+
+void Unblock(const sigset_t* old) {
+  sigprocmask(SIG_SETMASK, old, nullptr);
+}
+
+void SetAction(int sig, void (*handler)(int)) {
+  struct sigaction action;
+  std::memset(&action, 0, sizeof action);
+  action.sa_handler = handler;
+  action.sa_mask = Handled;
+  action.sa_flags = SA_RESTART | SA_ONSTACK;
+  sigaction(sig, &action, nullptr);
+}
+
+// Delivers `sig`, blocked while its handler runs, by its default action now.
+void RaiseByDefault(int sig) {
+  SetAction(sig, SIG_DFL);
+  raise(sig);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+}
+
+void NoteBreak(int) {
+  int saved = errno;
+  Break = 1;
+  if (WakeWrite >= 0) {
+    ssize_t ignored = write(WakeWrite, "", 1);
+    (void)ignored;
+  }
+  errno = saved;
+}
+
+void StopHere(int sig) {
+  int saved = errno;
+  PutUserModeBack();
+  RaiseByDefault(sig);  // stops here, or goes straight on where the kernel drops
+                        // the stop (an orphaned process group)
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(SIG_BLOCK, &only, nullptr);
+  SetAction(sig, StopHere);
+  GoOn();
+  errno = saved;
+}
+
+void Continued(int) {
+  int saved = errno;
+  GoOn();
+  errno = saved;
+}
+
+void RestoreAndDie(int sig) {
+  PutUserModeBack();
+  RaiseByDefault(sig);
+}
+
+bool IgnoredNow(int sig) {
+  struct sigaction now;
+  return sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
+         now.sa_handler == SIG_IGN;
+}
+
+void InstallHandlers() {
+  constexpr int Most = 96;  // more than the signals there are
+  struct Catch {
+    int Signal;
+    void (*Handler)(int);
+  } caught[Most];
+  int count = 0;
+  auto choose = [&](int sig, void (*handler)(int)) {
+    if (count < Most && !IgnoredNow(sig)) caught[count++] = {sig, handler};
+  };
+  static const int Stops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
+  static const int Fatal[] = {SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                              SIGVTALRM, SIGPROF, SIGXCPU, SIGSEGV, SIGBUS,  SIGFPE,
+                              SIGILL,    SIGABRT, SIGSYS,  SIGTRAP};
+  choose(SIGINT, NoteBreak);
+  for (int sig : Stops) choose(sig, StopHere);
+  choose(SIGCONT, Continued);
+  for (int sig : Fatal) choose(sig, RestoreAndDie);
+#ifdef SIGIO
+  choose(SIGIO, RestoreAndDie);
+#endif
+#ifdef SIGPWR
+  choose(SIGPWR, RestoreAndDie);
+#endif
+#ifdef SIGSTKFLT
+  choose(SIGSTKFLT, RestoreAndDie);
+#endif
+#ifdef SIGRTMIN
+  for (int sig = SIGRTMIN; sig <= SIGRTMAX; sig++) choose(sig, RestoreAndDie);
+#endif
+  sigemptyset(&Handled);
+  for (int i = 0; i < count; i++) sigaddset(&Handled, caught[i].Signal);
+  stack_t stack;
+  std::memset(&stack, 0, sizeof stack);
+  stack.ss_sp = AltStack;
+  stack.ss_size = sizeof AltStack;
+  sigaltstack(&stack, nullptr);
+  for (int i = 0; i < count; i++) SetAction(caught[i].Signal, caught[i].Handler);
+}
+
+void PrepareWrites() {
+  if (WritesPrepared) return;
+  WritesPrepared = true;
+  struct sigaction ignore, before;
+  std::memset(&ignore, 0, sizeof ignore);
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  if (sigaction(SIGPIPE, &ignore, &before) == 0) {
+    PipeIgnoredAtStart = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN;
+  }
+  sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+// A descriptor of the console's own, at 3 or above and closed on exec; -1 if
+// it cannot be moved there.
+int OwnDescriptor(int fd) {
+  int moved = fcntl(fd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+  close(fd);
+  if (moved >= 0) fcntl(moved, F_SETFL, fcntl(moved, F_GETFL) | O_NONBLOCK);
+  return moved;
+}
+
+void OpenWake() {
+  int ends[2];
+  if (pipe(ends) != 0) return;
+  int readEnd = OwnDescriptor(ends[0]);
+  int writeEnd = OwnDescriptor(ends[1]);
+  if (readEnd < 0 || writeEnd < 0) {
+    if (readEnd >= 0) close(readEnd);
+    if (writeEnd >= 0) close(writeEnd);
+    return;
+  }
+  WakeRead = readEnd;
+  WakeWrite = writeEnd;
+}
+
+void DrainWake() {
+  char sink[64];
+  ssize_t n;
+  while ((n = read(WakeRead, sink, sizeof sink)) > 0) {
+  }
+  if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) WakeRead = -1;
+}
+
+long long NowMs() {
+  struct timespec now;
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+void SetUp() {
+  LookAtStreams();
+  PrepareWrites();
+  OpenWake();
+  InstallHandlers();  // before the terminal is changed
+  if (!InTty) return;
+  sigset_t old;
+  BlockHandled(&old);
+  if (tcgetattr(STDIN_FILENO, &UserMode) == 0) {
+    OwnMode = MakeOwnMode(UserMode);
+    UserSaved = 1;
+    SetOwnMode();
+  }
+  Unblock(&old);
+}
+
+bool IsTerminal(Stream stream) {
+  LookAtStreams();
+  return stream == Stream::Input ? InTty : OutTty;
+}
+
+// Outside the foreground (a terminal not in the console's mode) the wait
+// looks once a second whether the program has come to the foreground.
+int Read(unsigned char* into, size_t size, int timeoutMs) {
+  LookAtStreams();
+  if (!InputReadable) return ReadEnded;
+  const long long deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
+  for (;;) {
+    if (Break) return ReadNothing;
+    bool outside = UserSaved && !ModeSet;
+    if (outside) {
+      sigset_t old;
+      BlockHandled(&old);
+      if (InForeground()) GoOn();
+      Unblock(&old);
+      outside = UserSaved && !ModeSet;
+    }
+    int wait = -1;
+    if (deadline >= 0) {
+      long long left = deadline - NowMs();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    if (outside && (wait < 0 || wait > ForegroundCheckMs)) wait = ForegroundCheckMs;
+    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeRead, POLLIN, 0}};
+    int ready = poll(fds, WakeRead >= 0 ? 2 : 1, wait);
+    if (ready < 0) {
+      if (errno == EINTR || errno == EAGAIN) continue;
+      return ReadEnded;
+    }
+    if (ready == 0) {
+      if (deadline >= 0 && NowMs() >= deadline) return ReadNothing;
+      continue;
+    }
+    if (WakeRead >= 0 && fds[1].revents) {
+      DrainWake();
+      continue;
+    }
+    ssize_t n = read(STDIN_FILENO, into, size);
+    if (n > 0) return static_cast<int>(n);
+    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
+    return ReadEnded;  // end of file, or an error: closed, a directory, a hang-up
+  }
+}
+
+void Restore() {
+  sigset_t old;
+  BlockHandled(&old);
+  PutUserModeBack();
+  UserSaved = 0;  // for good: a later SIGCONT sets no mode
+  Unblock(&old);
+}
+
+// A write that fails ends the program at once, writing nothing more: by
+// SIGPIPE when the reader went away, with status 1 otherwise.
+[[noreturn]] void WriteFailed(int error) {
+  Restore();
+  if (error == EPIPE && !PipeIgnoredAtStart) {
+    signal(SIGPIPE, SIG_DFL);
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    sigprocmask(SIG_UNBLOCK, &pipeOnly, nullptr);
+    raise(SIGPIPE);
+  }
+  std::exit(1);
+}
+
+// Resumed after an interruption or a short write until all is written; a
+// descriptor left non-blocking is waited on until it takes more.
+void Write(const char* bytes, size_t size) {
+  PrepareWrites();
+  while (size > 0) {
+    ssize_t n = write(STDOUT_FILENO, bytes, size);
+    if (n > 0) {
+      bytes += n;
+      size -= static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+    } else if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      struct pollfd out = {STDOUT_FILENO, POLLOUT, 0};
+      poll(&out, 1, -1);
+    } else {
+      WriteFailed(n < 0 ? errno : EIO);  // nothing written, and no error: no way on
+    }
+  }
+}
+
+void WriteError(const char* bytes, size_t size) {
+  PrepareWrites();
+  while (write(STDERR_FILENO, bytes, size) < 0 && errno == EINTR) {
+  }
+}
+
+bool BreakNoted() {
+  return Break;
+}
+
+void DropInput() {
+  if (!IsTerminal(Stream::Input)) return;
+  sigset_t old;
+  BlockHandled(&old);
+  if (InForeground()) tcflush(STDIN_FILENO, TCIFLUSH);
+  Unblock(&old);
+}
+
+void End(int status) {
+  std::exit(status);
+}
+
+}  // namespace
+
+const Terminal SystemTerminal = {
+    .SetUp = SetUp,
+    .IsTerminal = IsTerminal,
+    .Read = Read,
+    .Write = Write,
+    .WriteError = WriteError,
+    .BreakNoted = BreakNoted,
+    .DropInput = DropInput,
+    .Restore = Restore,
+    .End = End,
+};
+
+}  // namespace console
