@@ -10,45 +10,85 @@
 // handing its Acc value one lane on. The last lane writes its cell back behind
 // the cell that the first lane reads, so the update stays in place, and the
 // result is the same, bit for bit, as doing the steps one after another.
+//
+// The chain rolls: a lane that has done the last cell of its step goes on to
+// the step L further on (L lanes in the chain) at cell 0, one cell time later,
+// so the chain fills once and drains once for the whole series. The first
+// step of a series reads zeros (its Acc := Term / ratio is LoadQuotient and
+// DivideBy), so the series needs no set-up pass.
+//
+// The primitives that the template takes from an instruction set's Ops struct
+// (16-bit lanes; a Vec holds Ops::Width of them):
+//   Vec, Width, Count, MakeCount(s)      vector type, lanes, a shift count
+//   Set(x), Load(p)                      broadcast, aligned load
+//   Add, Sub                             wrapping 16-bit add and subtract
+//   MulLo(a, b)                          low 16 bits of a * b
+//   MulHiU(a, b), MulHiS(a, b)           high 16 bits, unsigned and signed
+//   ShiftRightU(v, Count)                logical shift right, one count for all
+//   Srai4(v)                             arithmetic shift right by 4
+//   Negative(v)                          all ones where v < 0, else 0
+//   Equal(a, b), And, AndNot(m, b)       masks; AndNot is b where m is 0
+//   Select(m, a, b)                      a where the mask m is set, else b
+//   ShiftInValue(v, x)                   lanes move up one (lane j takes lane j - 1
+//                                        of v) and lane 0 takes x
+//   LastLane(v)                          the value of the last lane
 #pragma once
 
 #include <cstdint>
 
 namespace engine::lanes {
 
-// The steps with divisors First, First - 2, ..., First - 2 (Steps - 1) over
-// cells 0 .. Last of acc, with the numerator's digits at cells 0 and 1.
+// A whole series: the steps with divisors First, First - 2, ..., 3 over cells
+// 0 .. Last, the first from an Acc of zeros, each reading and writing acc.
 struct StepRun {
   int16_t* Acc;
   int Last;
   int16_t First;
   int Steps;
-  int16_t Digit0, Digit1;
-  bool By239Twice;  // ratio 239^2 as two divisions by 239; else 25
+  int16_t Digit0, Digit1;  // the numerator's digits at cells 0 and 1
+  bool By239Twice;         // ratio 239^2 as two divisions by 239; else 25
 };
 
-// The vector paths return false when the CPU lacks them or the run is too
-// short for a full chain of lanes; the caller then runs the scalar path.
+// The vector paths return false when the CPU lacks them or the register is
+// too short for their narrowest chain; the caller then runs the scalar path.
 void RunScalar(const StepRun& run);
 bool RunBaseline(const StepRun& run);  // 16-bit lanes of the baseline x86-64 set
 bool RunAvx2(const StepRun& run);
 bool Avx2Available();
 
 // The quotient digit of x / d for 0 <= x < 10 d without a division: with
-// 2^(16+s) >= 10 d^2 and M = ceil(2^(16+s) / d), the error of x M / 2^(16+s)
-// against x / d is below x (M d - 2^(16+s)) / (d 2^(16+s)) < 1 / d, too small
-// to reach the next integer. M fits 16 bits for every d up to 6553 with the
-// smallest such s >= 1, and the shift right by s is a multiply-high by 2^(16-s).
+// k = 16 + s and M = ceil(2^k / d), e = M d - 2^k, floor(x M / 2^k) is
+// floor(x / d) for every such x exactly when (10 d - 1) e < 2^k (the error
+// x e / (d 2^k) stays below the distance (d - r) / d to the next integer, and
+// x = 10 d - 1, with r = d - 1, is the worst case). M fits 16 bits when
+// d > 2^s. Each lane's own s is the smallest that works; a whole vector may
+// share the s of its smallest divisor, when every lane passes the test with it.
 struct Reciprocal {
   uint16_t M;
-  uint16_t Shift;  // 2^(16-s)
+  uint16_t Shift;  // 2^(16-s), the shift as a multiply-high
 };
+
+inline bool ReciprocalExact(int d, int s) {
+  if ((int64_t{1} << s) >= d) return false;
+  int64_t power = int64_t{1} << (16 + s);
+  int64_t m = (power + d - 1) / d;
+  return (10 * int64_t{d} - 1) * (m * d - power) < power;
+}
+
+inline uint16_t MultiplierFor(int d, int s) {
+  return static_cast<uint16_t>(((int64_t{1} << (16 + s)) + d - 1) / d);
+}
 
 inline Reciprocal ReciprocalOf(int d) {
   int s = 1;
-  while ((int64_t{1} << (16 + s)) < int64_t{10} * d * d) s++;
-  int64_t m = ((int64_t{1} << (16 + s)) + d - 1) / d;
-  return {static_cast<uint16_t>(m), static_cast<uint16_t>(1 << (16 - s))};
+  while (!ReciprocalExact(d, s)) s++;
+  return {MultiplierFor(d, s), static_cast<uint16_t>(1 << (16 - s))};
+}
+
+inline int FloorLog2(int d) {
+  int s = 0;
+  while ((2 << s) <= d) s++;
+  return s;
 }
 
 namespace {
@@ -65,19 +105,26 @@ constexpr int16_t Magic239 = 4388;
 template <class Ops>
 struct Lanes {
   using Vec = typename Ops::Vec;
+  using Count = typename Ops::Count;
   static constexpr int Width = Ops::Width;
 
+  // A lane's state at a cell time, kept scaled by 10 so that the next dividend
+  // is one addition away: X = 10 Rq + digit, the dividend of the term's
+  // quotient digit; W1, W2 = 10 times the remainders of the divisions by the
+  // ratio; Out = the Acc cell the lane produced, for the next lane.
   template <int V>
   struct State {
-    Vec Out[V];  // each lane's Acc cell of the last cell time
-    Vec Rq[V];   // remainders of numerator / d
-    Vec R1[V];   // remainders of the first division by the ratio
-    Vec R2[V];   // of the second division by 239
+    Vec X[V], W1[V], W2[V], Out[V];
+    Vec D10[V], M[V], Shift[V];  // each lane's own constants, changed lane by lane as it rolls
   };
 
+  // The constants of one turn of the chain (L steps), lane by lane.
   template <int V>
-  struct Constants {
-    Vec D[V], M[V], Shift[V], Active[V], Index[V];
+  struct Turn {
+    static constexpr int L = V * Width;
+    alignas(64) int16_t D10[L], M[L], Shift[L], Uniform[L], Digit0[L], Digit1[L], Index[L];
+    Count S[V];  // the shift that vector v's lanes share, in the uniform form
+    bool AllUniform;
   };
 
   // Keeps the compiler from turning a multiplication by a constant into
@@ -91,122 +138,202 @@ struct Lanes {
     return Ops::MulLo(v, Opaque(Ops::Set(10)));
   }
 
-  [[gnu::always_inline]] static inline Vec DivTrunc25(Vec y, Vec& r) {
-    Vec q = Ops::Add(Ops::MulHiS(y, Ops::Set(Magic25)), Ops::SignBit(y));
-    r = Ops::Sub(y, Ops::MulLo(q, Opaque(Ops::Set(25))));
-    return q;
+  [[gnu::always_inline]] static inline Vec DivTrunc25(Vec y) {
+    return Ops::Sub(Ops::MulHiS(y, Ops::Set(Magic25)), Ops::Negative(y));
   }
 
-  [[gnu::always_inline]] static inline Vec DivTrunc239(Vec y, Vec& r) {
-    Vec q = Ops::Add(Ops::Srai4(Ops::MulHiS(y, Ops::Set(Magic239))), Ops::SignBit(y));
-    r = Ops::Sub(y, Ops::MulLo(q, Opaque(Ops::Set(239))));
-    return q;
+  [[gnu::always_inline]] static inline Vec DivTrunc239(Vec y) {
+    return Ops::Sub(Ops::Srai4(Ops::MulHiS(y, Ops::Set(Magic239))), Ops::Negative(y));
   }
 
-  // One cell time of every lane. The chain runs across the vectors first:
-  // lane g is lane g / V of vector g % V, so lane g - 1 is the same lane of the
-  // vector before, or for vector 0 the lane below in the last vector, and only
-  // that one hand-over needs a shift across lanes. Lane g works on cell t - g;
-  // its input is what lane g - 1 gave one cell time ago, and lane 0 takes x0
-  // from memory. The vectors are done from the last so that each still sees
-  // its neighbour's output of the previous cell time.
-  template <int V, bool By239Twice, bool Masked, bool Head>
-  [[gnu::always_inline]] static inline void CellTime(State<V>& s, const Constants<V>& k, int t,
-                                                     int16_t x0, int16_t digit0, int16_t digit1) {
+  // The lanes of vector v are the steps v, v + V, v + 2 V, ...: the chain runs
+  // across the vectors first, so lane g - 1 is the same lane of the vector
+  // before, or for vector 0 the lane below in the last vector, and only that
+  // one hand-over needs a shift across lanes.
+  static constexpr int LaneOf(int v, int slot, int vectors) { return slot * vectors + v; }
+
+  enum class Form { Uniform, PerLane, Rolling };
+
+  // One cell time of every lane. Lane g works on cell t - g of its step; its
+  // input is what lane g - 1 gave one cell time ago, and lane 0 takes x0 from
+  // memory. The vectors are done from the last so that each still sees its
+  // neighbour's output of the previous cell time. In the Rolling form, lane
+  // `rel` has its step's last cell now and starts the next step's cell 0 at
+  // the next cell time, and lane rel - 1 adds the next step's digit at cell 1.
+  template <int V, bool By239Twice, Form F>
+  [[gnu::always_inline]] static inline void CellTime(State<V>& s, const Turn<V>& k, int16_t x0,
+                                                     int rel) {
     const Vec in0 = Ops::ShiftInValue(s.Out[V - 1], x0);
     for (int v = V - 1; v >= 0; v--) {
-      Vec in = v == 0 ? in0 : s.Out[v - 1];
-      Vec x = Times10(s.Rq[v]);
-      if constexpr (Head) {
-        // Cells 0 and 1 carry the numerator's digits; a lane not yet started
-        // (cell below 0) keeps all zeros, as its input is zero too.
-        Vec at0 =
-            Ops::And(Ops::Equal(k.Index[v], Ops::Set(static_cast<int16_t>(t))), Ops::Set(digit0));
-        Vec at1 = Ops::And(Ops::Equal(k.Index[v], Ops::Set(static_cast<int16_t>(t - 1))),
-                           Ops::Set(digit1));
-        x = Ops::Add(x, Ops::Or(at0, at1));
+      const Vec in = v == 0 ? in0 : s.Out[v - 1];
+      const Vec x = s.X[v];
+      Vec q;
+      if constexpr (F == Form::Uniform) {
+        q = Ops::ShiftRightU(Ops::MulHiU(x, Ops::Load(k.Uniform + v * Width)), k.S[v]);
+      } else if constexpr (F == Form::PerLane) {
+        q = Ops::MulHiU(Ops::MulHiU(x, Ops::Load(k.M + v * Width)), Ops::Load(k.Shift + v * Width));
+      } else {
+        q = Ops::MulHiU(Ops::MulHiU(x, s.M[v]), s.Shift[v]);
       }
-      Vec q = Ops::MulHiU(Ops::MulHiU(x, k.M[v]), k.Shift[v]);
-      s.Rq[v] = Ops::Sub(x, Ops::MulLo(q, k.D[v]));
-      Vec a = Ops::Sub(q, in);
-      Vec y = Ops::Add(Times10(s.R1[v]), a);
-      Vec result;
+      const Vec d10 = F == Form::Rolling ? s.D10[v] : Ops::Load(k.D10 + v * Width);
+      Vec xn = Ops::Sub(Times10(x), Ops::MulLo(q, d10));
+      const Vec y1 = Ops::Add(s.W1[v], Ops::Sub(q, in));
+      const Vec q1 = By239Twice ? DivTrunc239(y1) : DivTrunc25(y1);
+      Vec w1 = Ops::Sub(Times10(y1), Ops::MulLo(q1, Opaque(Ops::Set(By239Twice ? 2390 : 250))));
+      Vec out = q1, w2;
       if constexpr (By239Twice) {
-        Vec q1 = DivTrunc239(y, s.R1[v]);
-        result = DivTrunc239(Ops::Add(Times10(s.R2[v]), q1), s.R2[v]);
-      } else {
-        result = DivTrunc25(y, s.R1[v]);
+        const Vec y2 = Ops::Add(s.W2[v], q1);
+        out = DivTrunc239(y2);
+        w2 = Ops::Sub(Times10(y2), Ops::MulLo(out, Opaque(Ops::Set(2390))));
       }
-      s.Out[v] = Masked ? Ops::Select(k.Active[v], result, in) : result;
+      if constexpr (F == Form::Rolling) {
+        const Vec index = Ops::Load(k.Index + v * Width);
+        const Vec turning = Ops::Equal(index, Ops::Set(static_cast<int16_t>(rel)));
+        const Vec started = Ops::Equal(index, Ops::Set(static_cast<int16_t>(rel - 1)));
+        xn = Ops::Add(xn, Ops::And(started, Ops::Load(k.Digit1 + v * Width)));
+        xn = Ops::Select(turning, Ops::Load(k.Digit0 + v * Width), xn);
+        w1 = Ops::AndNot(turning, w1);
+        if constexpr (By239Twice) w2 = Ops::AndNot(turning, w2);
+        s.D10[v] = Ops::Select(turning, Ops::Load(k.D10 + v * Width), s.D10[v]);
+        s.M[v] = Ops::Select(turning, Ops::Load(k.M + v * Width), s.M[v]);
+        s.Shift[v] = Ops::Select(turning, Ops::Load(k.Shift + v * Width), s.Shift[v]);
+      }
+      s.X[v] = xn;
+      s.W1[v] = w1;
+      if constexpr (By239Twice) s.W2[v] = w2;
+      s.Out[v] = out;
     }
   }
 
-  // One chain of V * Width steps, the last lanes idle (passing their input on)
-  // when the series has fewer steps left. Needs Last >= V * Width + 1.
-  template <int V, bool By239Twice, bool Masked>
-  static void RunChain(const StepRun& run, int first, int count) {
+  // The constants of turn w: lane g does step w L + g - idle, a step before
+  // the first (idle, at the start of turn 0 only) with no numerator digits,
+  // so that it passes the zeros it reads on unchanged.
+  template <int V>
+  static void MakeTurn(Turn<V>& k, const StepRun& run, int w, int idle) {
     constexpr int L = V * Width;
-    alignas(64) int16_t d[L], m[L], shift[L], active[L], index[L];
-    for (int slot = 0; slot < L; slot++) {
-      int g = slot % Width * V + slot / Width;  // the lane of vector slot / Width
-      int divisor = g < count ? first - 2 * g : 3;
-      Reciprocal r = ReciprocalOf(divisor);
-      d[slot] = static_cast<int16_t>(divisor);
-      m[slot] = static_cast<int16_t>(r.M);
-      shift[slot] = static_cast<int16_t>(r.Shift);
-      active[slot] = g < count ? -1 : 0;
-      index[slot] = static_cast<int16_t>(g);
-    }
-    Constants<V> k;
-    State<V> s;
+    k.AllUniform = true;
     for (int v = 0; v < V; v++) {
-      k.D[v] = Ops::Load(d + v * Width);
-      k.M[v] = Ops::Load(m + v * Width);
-      k.Shift[v] = Ops::Load(shift + v * Width);
-      k.Active[v] = Ops::Load(active + v * Width);
-      k.Index[v] = Ops::Load(index + v * Width);
-      s.Out[v] = s.Rq[v] = s.R1[v] = s.R2[v] = Ops::Set(0);
-    }
-    int16_t* acc = run.Acc;
-    const int last = run.Last;
-    const int16_t d0 = run.Digit0, d1 = run.Digit1;
-    int t = 0;
-    // Cell 1 reaches the last lane at cell time L; its output first at L - 1.
-    for (; t < L - 1; t++) CellTime<V, By239Twice, Masked, true>(s, k, t, acc[t], d0, d1);
-    for (; t <= L; t++) {
-      CellTime<V, By239Twice, Masked, true>(s, k, t, acc[t], d0, d1);
-      acc[t - L + 1] = Ops::LastLane(s.Out[V - 1]);
-    }
-    for (; t <= last; t++) {
-      CellTime<V, By239Twice, Masked, false>(s, k, t, acc[t], d0, d1);
-      acc[t - L + 1] = Ops::LastLane(s.Out[V - 1]);
-    }
-    // Drain: nothing more is read; cells beyond Last are never written.
-    for (; t < last + L; t++) {
-      CellTime<V, By239Twice, Masked, false>(s, k, t, 0, d0, d1);
-      acc[t - L + 1] = Ops::LastLane(s.Out[V - 1]);
+      int smallest = 1 << 15;
+      for (int slot = 0; slot < Width; slot++) {
+        int step = w * L + LaneOf(v, slot, V) - idle;
+        int d = step < 0 ? 3 : run.First - 2 * step;
+        if (d < 3) d = 3;  // past the last step: the drain, not stored
+        if (d < smallest) smallest = d;
+        Reciprocal r = ReciprocalOf(d);
+        int at = v * Width + slot;
+        k.D10[at] = static_cast<int16_t>(10 * d);
+        k.M[at] = static_cast<int16_t>(r.M);
+        k.Shift[at] = static_cast<int16_t>(r.Shift);
+        k.Digit0[at] = step < 0 ? int16_t{0} : run.Digit0;
+        k.Digit1[at] = step < 0 ? int16_t{0} : run.Digit1;
+        k.Index[at] = static_cast<int16_t>(LaneOf(v, slot, V));
+      }
+      int s = FloorLog2(smallest);
+      k.S[v] = Ops::MakeCount(s);
+      for (int slot = 0; slot < Width; slot++) {
+        int at = v * Width + slot;
+        int d = k.D10[at] / 10;
+        if (!ReciprocalExact(d, s)) k.AllUniform = false;
+        k.Uniform[at] = static_cast<int16_t>(MultiplierFor(d, s));
+      }
     }
   }
 
+  // The whole series on a rolling chain of V vectors. Turn w runs from cell
+  // time w C - 1, when lane 0 has the last cell of turn w - 1, over the L + 1
+  // cell times in which the lanes turn one by one (the rolling form), and then
+  // to (w + 1) C - 2 with every lane inside turn w. Lane 0 reads position t,
+  // cell t mod C; the last lane writes position t - L + 1.
   template <int V, bool By239Twice>
-  static bool RunSeries(const StepRun& run) {
+  static void RunChain(const StepRun& run) {
     constexpr int L = V * Width;
-    if (run.Last < L + 1) return false;
-    for (int done = 0; done < run.Steps; done += L) {
-      int first = run.First - 2 * done;
-      int count = run.Steps - done < L ? run.Steps - done : L;
-      if (count == L) {
-        RunChain<V, By239Twice, false>(run, first, count);
-      } else {
-        RunChain<V, By239Twice, true>(run, first, count);
+    const int c = run.Last + 1;
+    const int turns = (run.Steps + L - 1) / L;
+    const int idle = turns * L - run.Steps;
+    const int end = turns * c;  // positions 0 .. end - 1
+    int16_t* acc = run.Acc;
+
+    Turn<V> k;
+    State<V> s;
+    MakeTurn<V>(k, run, 0, idle);
+    for (int v = 0; v < V; v++) {
+      s.X[v] = s.W1[v] = s.W2[v] = s.Out[v] = Ops::Set(0);
+      s.D10[v] = Ops::Load(k.D10 + v * Width);
+      s.M[v] = Ops::Load(k.M + v * Width);
+      s.Shift[v] = Ops::Load(k.Shift + v * Width);
+    }
+    auto input = [&](int t) -> int16_t { return t < c || t >= end ? 0 : acc[t % c]; };
+    auto output = [&](int t) {
+      int p = t - L + 1;
+      if (p >= 0 && p < end) acc[p % c] = Ops::LastLane(s.Out[V - 1]);
+    };
+    for (int w = 0; w <= turns; w++) {
+      if (w > 0 && w < turns) MakeTurn<V>(k, run, w, idle);
+      const int start = w * c - 1;
+      // The turn: lane rel has the last cell of its step at cell time start + rel.
+      for (int rel = 0; rel <= L; rel++) {
+        int t = start + rel;
+        CellTime<V, By239Twice, Form::Rolling>(s, k, input(t), rel);
+        output(t);
       }
+      if (w == turns) break;
+      // Every lane inside turn w: lane 0 at cells L .. C - 2, no head digits.
+      int16_t* out = acc + (start + L + 1 - L + 1) - w * c;
+      const int16_t* in = acc + (start + L + 1) - w * c;
+      const int n = c - L - 2 + 1;  // cell times start + L + 1 .. start + c - 1
+      if (w == 0) {
+        for (int i = 0; i < n; i++) {
+          if (k.AllUniform) {
+            CellTime<V, By239Twice, Form::Uniform>(s, k, 0, 0);
+          } else {
+            CellTime<V, By239Twice, Form::PerLane>(s, k, 0, 0);
+          }
+          out[i] = Ops::LastLane(s.Out[V - 1]);
+        }
+      } else if (k.AllUniform) {
+        for (int i = 0; i < n; i++) {
+          CellTime<V, By239Twice, Form::Uniform>(s, k, in[i], 0);
+          out[i] = Ops::LastLane(s.Out[V - 1]);
+        }
+      } else {
+        for (int i = 0; i < n; i++) {
+          CellTime<V, By239Twice, Form::PerLane>(s, k, in[i], 0);
+          out[i] = Ops::LastLane(s.Out[V - 1]);
+        }
+      }
+      // The rolling form keeps the lanes' own constants; in turn w they are all k's.
+      (void)out;
+    }
+  }
+
+  template <bool By239Twice>
+  static bool RunSeries(const StepRun& run, int vectors) {
+    if (run.Last < vectors * Width + 1) return false;
+    switch (vectors) {
+      case 1:
+        RunChain<1, By239Twice>(run);
+        break;
+      case 2:
+        RunChain<2, By239Twice>(run);
+        break;
+      case 3:
+        RunChain<3, By239Twice>(run);
+        break;
+      case 4:
+        RunChain<4, By239Twice>(run);
+        break;
+      case 5:
+        RunChain<5, By239Twice>(run);
+        break;
+      default:
+        RunChain<6, By239Twice>(run);
+        break;
     }
     return true;
   }
 
-  template <int V25, int V239>
-  static bool Run(const StepRun& run) {
-    return run.By239Twice ? RunSeries<V239, true>(run) : RunSeries<V25, false>(run);
+  static bool Run(const StepRun& run, int vectors25, int vectors239) {
+    return run.By239Twice ? RunSeries<true>(run, vectors239) : RunSeries<false>(run, vectors25);
   }
 };
 

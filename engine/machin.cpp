@@ -22,20 +22,25 @@ EnginePath Chosen() {
 // Acc := numerator/top - ratio (numerator/(top-2) - ratio (... numerator/3)),
 // with ratio 1/25 or 1/239^2, and then divided once more by the ratio.
 void SumSeries(const LeadingDigits& numerator, int16_t top, bool by239Twice, EnginePath path) {
+  lanes::StepRun run = {.Acc = Acc.Cell,
+                        .Last = Sizes.LastIndex,
+                        .First = top,
+                        .Steps = (top - 3) / 2 + 1,
+                        .Digit0 = numerator.Digit[0],
+                        .Digit1 = numerator.Count > 1 ? numerator.Digit[1] : int16_t{0},
+                        .By239Twice = by239Twice};
+  if (top >= 3 && ((path == EnginePath::Avx2 && lanes::RunAvx2(run)) ||
+                   (path == EnginePath::Baseline && lanes::RunBaseline(run)))) {
+    return;
+  }
+  // The scalar path: the first step as the register operations, then the rest fused.
   LoadQuotient(Acc, numerator, top);
   DivideBy(Acc, by239Twice ? 239 : 25);
   if (by239Twice) DivideBy(Acc, 239);
   if (top <= 3) return;
-  lanes::StepRun run = {.Acc = Acc.Cell,
-                        .Last = Sizes.LastIndex,
-                        .First = static_cast<int16_t>(top - 2),
-                        .Steps = (top - 3) / 2,
-                        .Digit0 = numerator.Digit[0],
-                        .Digit1 = numerator.Count > 1 ? numerator.Digit[1] : int16_t{0},
-                        .By239Twice = by239Twice};
-  bool done = (path == EnginePath::Avx2 && lanes::RunAvx2(run)) ||
-              (path == EnginePath::Baseline && lanes::RunBaseline(run));
-  if (!done) lanes::RunScalar(run);
+  run.First = static_cast<int16_t>(top - 2);
+  run.Steps = (top - 3) / 2;
+  lanes::RunScalar(run);
 }
 
 }  // namespace
