@@ -34,6 +34,7 @@
 //   LastLane(v)                          the value of the last lane
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace engine::lanes {
@@ -68,27 +69,39 @@ struct Reciprocal {
   uint16_t Shift;  // 2^(16-s), the shift as a multiply-high
 };
 
+constexpr int MaxDivisor = 3243;  // TopDivisor5 of LastIndex 2160
+
+// ceil(2^27 / d) for the odd d from 1 to MaxDivisor: ceil(2^(16+s) / d) is
+// this shifted right by 11 - s and rounded up, without a division.
+struct Reciprocals {
+  uint32_t Of[MaxDivisor / 2 + 1];
+};
+inline constexpr Reciprocals Reciprocal27 = [] {
+  Reciprocals table{};
+  for (int d = 1; d <= MaxDivisor; d += 2) table.Of[d / 2] = ((uint32_t{1} << 27) + d - 1) / d;
+  return table;
+}();
+
+inline uint32_t MultiplierFor(int d, int s) {
+  int drop = 11 - s;
+  return (Reciprocal27.Of[d / 2] + (uint32_t{1} << drop) - 1) >> drop;
+}
+
 inline bool ReciprocalExact(int d, int s) {
   if ((int64_t{1} << s) >= d) return false;
   int64_t power = int64_t{1} << (16 + s);
-  int64_t m = (power + d - 1) / d;
-  return (10 * int64_t{d} - 1) * (m * d - power) < power;
-}
-
-inline uint16_t MultiplierFor(int d, int s) {
-  return static_cast<uint16_t>(((int64_t{1} << (16 + s)) + d - 1) / d);
-}
-
-inline Reciprocal ReciprocalOf(int d) {
-  int s = 1;
-  while (!ReciprocalExact(d, s)) s++;
-  return {MultiplierFor(d, s), static_cast<uint16_t>(1 << (16 - s))};
+  return (10 * int64_t{d} - 1) * (int64_t{MultiplierFor(d, s)} * d - power) < power;
 }
 
 inline int FloorLog2(int d) {
-  int s = 0;
-  while ((2 << s) <= d) s++;
-  return s;
+  return std::bit_width(static_cast<unsigned>(d)) - 1;
+}
+
+// Each lane's own s is that of its divisor's top bit, exact for every odd
+// divisor up to MaxDivisor (a test checks it).
+inline Reciprocal ReciprocalOf(int d) {
+  int s = FloorLog2(d);
+  return {static_cast<uint16_t>(MultiplierFor(d, s)), static_cast<uint16_t>(1 << (16 - s))};
 }
 
 namespace {
@@ -115,7 +128,11 @@ struct Lanes {
   template <int V>
   struct State {
     Vec X[V], W1[V], W2[V], Out[V];
-    Vec D10[V], M[V], Shift[V];  // each lane's own constants, changed lane by lane as it rolls
+  };
+  // In the rolling form, each lane's own constants, changed lane by lane as it turns.
+  template <int V>
+  struct Own {
+    Vec D10[V], M[V], Shift[V];
   };
 
   // The constants of one turn of the chain (L steps), lane by lane.
@@ -137,6 +154,28 @@ struct Lanes {
   [[gnu::always_inline]] static inline Vec Times10(Vec v) {
     return Ops::MulLo(v, Opaque(Ops::Set(10)));
   }
+#ifndef T10X
+#define T10X 0
+#endif
+#ifndef T10Y
+#define T10Y 0
+#endif
+  template <int How>
+  [[gnu::always_inline]] static inline Vec Times10By(Vec v) {
+    if constexpr (How == 0) {
+      return Ops::MulLo(v, Opaque(Ops::Set(10)));
+    } else if constexpr (How == 1) {
+      Vec t = Opaque(Ops::Add(v, v));
+      Vec u = Opaque(Ops::Add(t, t));
+      u = Opaque(Ops::Add(u, u));
+      return Ops::Add(u, t);
+    } else if constexpr (How == 2) {
+      Vec t = Opaque(Ops::Add(v, v));
+      return Ops::Add(Ops::ShiftLeft2(t), t);
+    } else {
+      return Ops::Add(Ops::ShiftLeft3(v), Ops::ShiftLeft1(v));
+    }
+  }
 
   [[gnu::always_inline]] static inline Vec DivTrunc25(Vec y) {
     return Ops::Sub(Ops::MulHiS(y, Ops::Set(Magic25)), Ops::Negative(y));
@@ -150,7 +189,9 @@ struct Lanes {
   // across the vectors first, so lane g - 1 is the same lane of the vector
   // before, or for vector 0 the lane below in the last vector, and only that
   // one hand-over needs a shift across lanes.
-  static constexpr int LaneOf(int v, int slot, int vectors) { return slot * vectors + v; }
+  static constexpr int LaneOf(int v, int slot, int vectors) {
+    return slot * vectors + v;
+  }
 
   enum class Form { Uniform, PerLane, Rolling };
 
@@ -161,8 +202,8 @@ struct Lanes {
   // `rel` has its step's last cell now and starts the next step's cell 0 at
   // the next cell time, and lane rel - 1 adds the next step's digit at cell 1.
   template <int V, bool By239Twice, Form F>
-  [[gnu::always_inline]] static inline void CellTime(State<V>& s, const Turn<V>& k, int16_t x0,
-                                                     int rel) {
+  [[gnu::always_inline]] static inline void CellTime(State<V>& s, Own<V>& own, const Turn<V>& k,
+                                                     int16_t x0, int rel) {
     const Vec in0 = Ops::ShiftInValue(s.Out[V - 1], x0);
     for (int v = V - 1; v >= 0; v--) {
       const Vec in = v == 0 ? in0 : s.Out[v - 1];
@@ -173,13 +214,14 @@ struct Lanes {
       } else if constexpr (F == Form::PerLane) {
         q = Ops::MulHiU(Ops::MulHiU(x, Ops::Load(k.M + v * Width)), Ops::Load(k.Shift + v * Width));
       } else {
-        q = Ops::MulHiU(Ops::MulHiU(x, s.M[v]), s.Shift[v]);
+        q = Ops::MulHiU(Ops::MulHiU(x, own.M[v]), own.Shift[v]);
       }
-      const Vec d10 = F == Form::Rolling ? s.D10[v] : Ops::Load(k.D10 + v * Width);
-      Vec xn = Ops::Sub(Times10(x), Ops::MulLo(q, d10));
+      const Vec d10 = F == Form::Rolling ? own.D10[v] : Ops::Load(k.D10 + v * Width);
+      Vec xn = Ops::Sub(Times10By<T10X>(x), Ops::MulLo(q, d10));
       const Vec y1 = Ops::Add(s.W1[v], Ops::Sub(q, in));
       const Vec q1 = By239Twice ? DivTrunc239(y1) : DivTrunc25(y1);
-      Vec w1 = Ops::Sub(Times10(y1), Ops::MulLo(q1, Opaque(Ops::Set(By239Twice ? 2390 : 250))));
+      Vec w1 =
+          Ops::Sub(Times10By<T10Y>(y1), Ops::MulLo(q1, Opaque(Ops::Set(By239Twice ? 2390 : 250))));
       Vec out = q1, w2;
       if constexpr (By239Twice) {
         const Vec y2 = Ops::Add(s.W2[v], q1);
@@ -194,15 +236,36 @@ struct Lanes {
         xn = Ops::Select(turning, Ops::Load(k.Digit0 + v * Width), xn);
         w1 = Ops::AndNot(turning, w1);
         if constexpr (By239Twice) w2 = Ops::AndNot(turning, w2);
-        s.D10[v] = Ops::Select(turning, Ops::Load(k.D10 + v * Width), s.D10[v]);
-        s.M[v] = Ops::Select(turning, Ops::Load(k.M + v * Width), s.M[v]);
-        s.Shift[v] = Ops::Select(turning, Ops::Load(k.Shift + v * Width), s.Shift[v]);
+        own.D10[v] = Ops::Select(turning, Ops::Load(k.D10 + v * Width), own.D10[v]);
+        own.M[v] = Ops::Select(turning, Ops::Load(k.M + v * Width), own.M[v]);
+        own.Shift[v] = Ops::Select(turning, Ops::Load(k.Shift + v * Width), own.Shift[v]);
       }
       s.X[v] = xn;
       s.W1[v] = w1;
       if constexpr (By239Twice) s.W2[v] = w2;
       s.Out[v] = out;
     }
+  }
+
+  // n cell times with every lane inside its step, lane 0 reading in (zeros
+  // when in is null) and the last lane writing out. The state is copied in
+  // and out so that the loop keeps it in registers.
+  template <int V, bool By239Twice, Form F>
+  static void Inside(State<V>& state, const Turn<V>& k, const int16_t* in, int16_t* out, int n) {
+    State<V> s = state;
+    Own<V> unused;
+    if (in == nullptr) {
+      for (int i = 0; i < n; i++) {
+        CellTime<V, By239Twice, F>(s, unused, k, 0, 0);
+        out[i] = Ops::LastLane(s.Out[V - 1]);
+      }
+    } else {
+      for (int i = 0; i < n; i++) {
+        CellTime<V, By239Twice, F>(s, unused, k, in[i], 0);
+        out[i] = Ops::LastLane(s.Out[V - 1]);
+      }
+    }
+    state = s;
   }
 
   // The constants of turn w: lane g does step w L + g - idle, a step before
@@ -250,59 +313,45 @@ struct Lanes {
     const int c = run.Last + 1;
     const int turns = (run.Steps + L - 1) / L;
     const int idle = turns * L - run.Steps;
-    const int end = turns * c;  // positions 0 .. end - 1
     int16_t* acc = run.Acc;
 
     Turn<V> k;
     State<V> s;
+    Own<V> own;
     MakeTurn<V>(k, run, 0, idle);
     for (int v = 0; v < V; v++) {
       s.X[v] = s.W1[v] = s.W2[v] = s.Out[v] = Ops::Set(0);
-      s.D10[v] = Ops::Load(k.D10 + v * Width);
-      s.M[v] = Ops::Load(k.M + v * Width);
-      s.Shift[v] = Ops::Load(k.Shift + v * Width);
+      own.D10[v] = Ops::Load(k.D10 + v * Width);
+      own.M[v] = Ops::Load(k.M + v * Width);
+      own.Shift[v] = Ops::Load(k.Shift + v * Width);
     }
-    auto input = [&](int t) -> int16_t { return t < c || t >= end ? 0 : acc[t % c]; };
-    auto output = [&](int t) {
-      int p = t - L + 1;
-      if (p >= 0 && p < end) acc[p % c] = Ops::LastLane(s.Out[V - 1]);
-    };
     for (int w = 0; w <= turns; w++) {
       if (w > 0 && w < turns) MakeTurn<V>(k, run, w, idle);
-      const int start = w * c - 1;
-      // The turn: lane rel has the last cell of its step at cell time start + rel.
+      // The turn: lane rel has the last cell of its step (of turn w - 1) at
+      // cell time w C - 1 + rel. Lane 0 reads cell C - 1 of turn w - 1 and then
+      // cells 0 .. L - 1 of turn w; the last lane writes cells C - L .. C - 1
+      // of turn w - 1 and then cell 0 of turn w. Turn 0 reads zeros, and
+      // nothing comes after the last.
+      const bool reads = w > 0 && w<turns, readsLast = w> 1, writesLast = w > 0;
       for (int rel = 0; rel <= L; rel++) {
-        int t = start + rel;
-        CellTime<V, By239Twice, Form::Rolling>(s, k, input(t), rel);
-        output(t);
+        int16_t x0 =
+            rel == 0 ? (readsLast ? acc[c - 1] : int16_t{0}) : (reads ? acc[rel - 1] : int16_t{0});
+        CellTime<V, By239Twice, Form::Rolling>(s, own, k, x0, rel);
+        if (rel < L) {
+          if (writesLast) acc[c - L + rel] = Ops::LastLane(s.Out[V - 1]);
+        } else if (w < turns) {
+          acc[0] = Ops::LastLane(s.Out[V - 1]);
+        }
       }
       if (w == turns) break;
-      // Every lane inside turn w: lane 0 at cells L .. C - 2, no head digits.
-      int16_t* out = acc + (start + L + 1 - L + 1) - w * c;
-      const int16_t* in = acc + (start + L + 1) - w * c;
-      const int n = c - L - 2 + 1;  // cell times start + L + 1 .. start + c - 1
-      if (w == 0) {
-        for (int i = 0; i < n; i++) {
-          if (k.AllUniform) {
-            CellTime<V, By239Twice, Form::Uniform>(s, k, 0, 0);
-          } else {
-            CellTime<V, By239Twice, Form::PerLane>(s, k, 0, 0);
-          }
-          out[i] = Ops::LastLane(s.Out[V - 1]);
-        }
-      } else if (k.AllUniform) {
-        for (int i = 0; i < n; i++) {
-          CellTime<V, By239Twice, Form::Uniform>(s, k, in[i], 0);
-          out[i] = Ops::LastLane(s.Out[V - 1]);
-        }
+      // Every lane inside turn w: lane 0 at cells L .. C - 2, no head digits;
+      // the last lane writes cells 1 .. C - L - 1.
+      const int n = c - L - 1;  // cell times start + L + 1 .. start + c - 1
+      if (k.AllUniform) {
+        Inside<V, By239Twice, Form::Uniform>(s, k, w == 0 ? nullptr : acc + L, acc + 1, n);
       } else {
-        for (int i = 0; i < n; i++) {
-          CellTime<V, By239Twice, Form::PerLane>(s, k, in[i], 0);
-          out[i] = Ops::LastLane(s.Out[V - 1]);
-        }
+        Inside<V, By239Twice, Form::PerLane>(s, k, w == 0 ? nullptr : acc + L, acc + 1, n);
       }
-      // The rolling form keeps the lanes' own constants; in turn w they are all k's.
-      (void)out;
     }
   }
 
