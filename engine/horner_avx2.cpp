@@ -45,8 +45,11 @@ struct Avx2 {
 bool Avx2Available() {
   return __builtin_cpu_supports("avx2");
 }
-bool RunAvx2(const StepRun& run) {
-  return Avx2Available() && Lanes<Avx2>::Run(run, 6, 6);
+bool RunAvx2(const StepRun& run, int vectors) {
+  return Avx2Available() && Lanes<Avx2>::Run(run, vectors);
+}
+int Avx2Vectors(const StepRun& run) {
+  return Avx2Available() ? Lanes<Avx2>::ChainVectors(run) : 0;
 }
 
 }  // namespace engine::lanes
@@ -57,8 +60,11 @@ namespace engine::lanes {
 bool Avx2Available() {
   return false;
 }
-bool RunAvx2(const StepRun&) {
+bool RunAvx2(const StepRun&, int) {
   return false;
+}
+int Avx2Vectors(const StepRun&) {
+  return 0;
 }
 }  // namespace engine::lanes
 

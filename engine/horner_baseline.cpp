@@ -44,8 +44,11 @@ struct Sse2 {
 
 }  // namespace
 
-bool RunBaseline(const StepRun& run) {
-  return Lanes<Sse2>::Run(run, 6, 6);
+bool RunBaseline(const StepRun& run, int vectors) {
+  return Lanes<Sse2>::Run(run, vectors);
+}
+int BaselineVectors(const StepRun& run) {
+  return Lanes<Sse2>::ChainVectors(run);
 }
 
 }  // namespace engine::lanes
@@ -53,8 +56,11 @@ bool RunBaseline(const StepRun& run) {
 #else
 
 namespace engine::lanes {
-bool RunBaseline(const StepRun&) {
+bool RunBaseline(const StepRun&, int) {
   return false;
+}
+int BaselineVectors(const StepRun&) {
+  return 0;
 }
 }  // namespace engine::lanes
 

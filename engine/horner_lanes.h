@@ -36,6 +36,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstdlib>
 
 namespace engine::lanes {
 
@@ -48,14 +49,30 @@ struct StepRun {
   int Steps;
   int16_t Digit0, Digit1;  // the numerator's digits at cells 0 and 1
   bool By239Twice;         // ratio 239^2 as two divisions by 239; else 25
+  // What is done with the series' result as its cells come out of the last
+  // step, in ascending order, in place of the passes that would follow:
+  // Target := the head's digits, then 9 - cell (ComplementFrom), and then,
+  // when DivideBy239, Target := Target / 239 (DivideBy). Acc keeps the
+  // result unless it is the target.
+  struct {
+    int16_t* Target;
+    int16_t Head[2];
+    int HeadCount;
+    bool DivideBy239;
+  } Closing;
 };
 
-// The vector paths return false when the CPU lacks them or the register is
-// too short for their narrowest chain; the caller then runs the scalar path.
+// The vector paths run the series on a chain of `vectors` vectors, or of as
+// many as serve it best when that is 0 (...Vectors tells how many). They
+// return false when the CPU lacks them or the register is too short for the
+// chain; the caller then runs the scalar path.
 void RunScalar(const StepRun& run);
-bool RunBaseline(const StepRun& run);  // 16-bit lanes of the baseline x86-64 set
-bool RunAvx2(const StepRun& run);
+bool RunBaseline(const StepRun& run, int vectors);  // 16-bit lanes of the baseline x86-64 set
+bool RunAvx2(const StepRun& run, int vectors);
+int BaselineVectors(const StepRun& run);  // 0: none fits
+int Avx2Vectors(const StepRun& run);
 bool Avx2Available();
+constexpr int MaxVectors = 6;
 
 // The quotient digit of x / d for 0 <= x < 10 d without a division: with
 // k = 16 + s and M = ceil(2^k / d), e = M d - 2^k, floor(x M / 2^k) is
@@ -250,22 +267,58 @@ struct Lanes {
   // n cell times with every lane inside its step, lane 0 reading in (zeros
   // when in is null) and the last lane writing out. The state is copied in
   // and out so that the loop keeps it in registers.
-  template <int V, bool By239Twice, Form F>
-  static void Inside(State<V>& state, const Turn<V>& k, const int16_t* in, int16_t* out, int n) {
+  // The closing steps of StepRun::Closing, cell by cell in ascending order.
+  template <bool By239Twice>
+  struct Closer {
+    const StepRun& Run;
+    int16_t Remainder = 0;
+
+    [[gnu::always_inline]] inline void Emit(int cell, int16_t value) {
+      int16_t complement =
+          cell < Run.Closing.HeadCount ? Run.Closing.Head[cell] : static_cast<int16_t>(9 - value);
+      if (By239Twice && Run.Closing.DivideBy239) {
+        int16_t dividend = static_cast<int16_t>(Remainder * 10 + complement);
+        Run.Closing.Target[cell] = static_cast<int16_t>(dividend / 239);
+        Remainder = static_cast<int16_t>(dividend % 239);
+      } else {
+        Run.Acc[cell] = value;
+        Run.Closing.Target[cell] = complement;
+      }
+    }
+  };
+
+  // n cell times with every lane inside its step, lane 0 reading in (zeros
+  // when in is null) and the last lane writing cells 1 .. n, or handing them
+  // to the closing steps when it does the series' last step. The state is
+  // copied in and out so that the loop keeps it in registers.
+  template <int V, bool By239Twice, Form F, bool Closes>
+  static void Inside(State<V>& state, const Turn<V>& k, const int16_t* in, int16_t* acc, int n,
+                     Closer<By239Twice>& closer) {
     State<V> s = state;
     Own<V> unused;
-    if (in == nullptr) {
-      for (int i = 0; i < n; i++) {
-        CellTime<V, By239Twice, F>(s, unused, k, 0, 0);
-        out[i] = Ops::LastLane(s.Out[V - 1]);
-      }
-    } else {
-      for (int i = 0; i < n; i++) {
-        CellTime<V, By239Twice, F>(s, unused, k, in[i], 0);
-        out[i] = Ops::LastLane(s.Out[V - 1]);
+    for (int i = 0; i < n; i++) {
+      CellTime<V, By239Twice, F>(s, unused, k, in == nullptr ? int16_t{0} : in[i], 0);
+      if constexpr (Closes) {
+        closer.Emit(1 + i, Ops::LastLane(s.Out[V - 1]));
+      } else {
+        acc[1 + i] = Ops::LastLane(s.Out[V - 1]);
       }
     }
     state = s;
+  }
+
+  template <int V, bool By239Twice, Form F>
+  static void InsideTurn(State<V>& s, const Turn<V>& k, const int16_t* in, int16_t* acc, int n,
+                         Closer<By239Twice>& closer, bool closes) {
+    if (in == nullptr && closes) {
+      Inside<V, By239Twice, F, true>(s, k, nullptr, acc, n, closer);
+    } else if (in == nullptr) {
+      Inside<V, By239Twice, F, false>(s, k, nullptr, acc, n, closer);
+    } else if (closes) {
+      Inside<V, By239Twice, F, true>(s, k, in, acc, n, closer);
+    } else {
+      Inside<V, By239Twice, F, false>(s, k, in, acc, n, closer);
+    }
   }
 
   // The constants of turn w: lane g does step w L + g - idle, a step before
@@ -318,6 +371,7 @@ struct Lanes {
     Turn<V> k;
     State<V> s;
     Own<V> own;
+    Closer<By239Twice> closer{run};
     MakeTurn<V>(k, run, 0, idle);
     for (int v = 0; v < V; v++) {
       s.X[v] = s.W1[v] = s.W2[v] = s.Out[v] = Ops::Set(0);
@@ -332,57 +386,92 @@ struct Lanes {
       // cells 0 .. L - 1 of turn w; the last lane writes cells C - L .. C - 1
       // of turn w - 1 and then cell 0 of turn w. Turn 0 reads zeros, and
       // nothing comes after the last.
-      const bool reads = w > 0 && w<turns, readsLast = w> 1, writesLast = w > 0;
+      const bool reads = w > 0 && w<turns, readsLast = w> 1;
       for (int rel = 0; rel <= L; rel++) {
         int16_t x0 =
             rel == 0 ? (readsLast ? acc[c - 1] : int16_t{0}) : (reads ? acc[rel - 1] : int16_t{0});
         CellTime<V, By239Twice, Form::Rolling>(s, own, k, x0, rel);
+        const int16_t out = Ops::LastLane(s.Out[V - 1]);
         if (rel < L) {
-          if (writesLast) acc[c - L + rel] = Ops::LastLane(s.Out[V - 1]);
+          if (w == turns) {
+            closer.Emit(c - L + rel, out);
+          } else if (w > 0) {
+            acc[c - L + rel] = out;
+          }
+        } else if (w == turns - 1) {
+          closer.Emit(0, out);
         } else if (w < turns) {
-          acc[0] = Ops::LastLane(s.Out[V - 1]);
+          acc[0] = out;
         }
       }
       if (w == turns) break;
       // Every lane inside turn w: lane 0 at cells L .. C - 2, no head digits;
       // the last lane writes cells 1 .. C - L - 1.
-      const int n = c - L - 1;  // cell times start + L + 1 .. start + c - 1
+      const int n = c - L - 1;  // cell times w C + L .. (w + 1) C - 2
+      const int16_t* in = w == 0 ? nullptr : acc + L;
       if (k.AllUniform) {
-        Inside<V, By239Twice, Form::Uniform>(s, k, w == 0 ? nullptr : acc + L, acc + 1, n);
+        InsideTurn<V, By239Twice, Form::Uniform>(s, k, in, acc, n, closer, w == turns - 1);
       } else {
-        Inside<V, By239Twice, Form::PerLane>(s, k, w == 0 ? nullptr : acc + L, acc + 1, n);
+        InsideTurn<V, By239Twice, Form::PerLane>(s, k, in, acc, n, closer, w == turns - 1);
       }
     }
   }
 
+  // The chain for a series: as many vectors as serve it best. A chain of V
+  // vectors takes about V (turns C + 2 (L + 1)) vector cell times (the turns
+  // of C cells, and the filling and the draining, which cost about twice as
+  // much a cell time), weighted by how well V vectors keep the CPU busy: one
+  // vector waits on its own latency, and more than three no longer fit the
+  // registers. The weights (in hundredths) were measured on AVX2 (AMD Zen 3).
+  static int ChainVectors(const StepRun& run) {
+    static constexpr int Weight25[MaxVectors + 1] = {0, 160, 110, 105, 120, 110, 100};
+    static constexpr int Weight239[MaxVectors + 1] = {0, 220, 130, 110, 110, 100, 100};
+    const int* weight = run.By239Twice ? Weight239 : Weight25;
+    int best = 0;
+    int64_t bestCost = 0;
+    for (int v = 1; v <= MaxVectors && run.Last >= v * Width + 1; v++) {
+      int lanes = v * Width;
+      int64_t turns = (run.Steps + lanes - 1) / lanes;
+      int64_t cost = weight[v] * v * (turns * (run.Last + 1) + 2 * (lanes + 1));
+      if (best == 0 || cost < bestCost) {
+        best = v;
+        bestCost = cost;
+      }
+    }
+    return best;
+  }
+
   template <bool By239Twice>
   static bool RunSeries(const StepRun& run, int vectors) {
-    if (run.Last < vectors * Width + 1) return false;
     switch (vectors) {
       case 1:
         RunChain<1, By239Twice>(run);
-        break;
+        return true;
       case 2:
         RunChain<2, By239Twice>(run);
-        break;
+        return true;
       case 3:
         RunChain<3, By239Twice>(run);
-        break;
+        return true;
       case 4:
         RunChain<4, By239Twice>(run);
-        break;
+        return true;
       case 5:
         RunChain<5, By239Twice>(run);
-        break;
-      default:
+        return true;
+      case 6:
         RunChain<6, By239Twice>(run);
-        break;
+        return true;
     }
-    return true;
+    return false;  // too few cells for the narrowest chain
   }
 
-  static bool Run(const StepRun& run, int vectors25, int vectors239) {
-    return run.By239Twice ? RunSeries<true>(run, vectors239) : RunSeries<false>(run, vectors25);
+  // Runs the series on the chain that ChainVectors picks, or on `vectors`
+  // vectors when that is given (the tests try every width).
+  static bool Run(const StepRun& run, int vectors = 0) {
+    if (vectors == 0) vectors = ChainVectors(run);
+    if (vectors < 1 || vectors > MaxVectors || run.Last < vectors * Width + 1) return false;
+    return run.By239Twice ? RunSeries<true>(run, vectors) : RunSeries<false>(run, vectors);
   }
 };
 
