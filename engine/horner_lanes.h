@@ -79,46 +79,53 @@ constexpr int MaxVectors = 6;
 // floor(x / d) for every such x exactly when (10 d - 1) e < 2^k (the error
 // x e / (d 2^k) stays below the distance (d - r) / d to the next integer, and
 // x = 10 d - 1, with r = d - 1, is the worst case). M fits 16 bits when
-// d > 2^s. Each lane's own s is the smallest that works; a whole vector may
-// share the s of its smallest divisor, when every lane passes the test with it.
-struct Reciprocal {
-  uint16_t M;
-  uint16_t Shift;  // 2^(16-s), the shift as a multiply-high
-};
-
+// d > 2^s, and the product's high half is then shifted right by s. Each lane
+// can take s from its divisor's top bit, which is exact for every odd divisor
+// up to MaxDivisor; all the lanes of a vector can share the s of its smallest
+// divisor, one shift for the vector, when every lane is exact with it.
 constexpr int MaxDivisor = 3243;  // TopDivisor5 of LastIndex 2160
 
-// ceil(2^27 / d) for the odd d from 1 to MaxDivisor: ceil(2^(16+s) / d) is
-// this shifted right by 11 - s and rounded up, without a division.
-struct Reciprocals {
-  uint32_t Of[MaxDivisor / 2 + 1];
+constexpr int FloorLog2(int d) {
+  return std::bit_width(static_cast<unsigned>(d)) - 1;
+}
+
+constexpr uint32_t Reciprocal27Of(int d) {
+  return ((uint32_t{1} << 27) + d - 1) / d;
+}
+
+// ceil(2^(16+s) / d) from ceil(2^27 / d): a shift right by 11 - s, rounded up.
+constexpr uint32_t MultiplierFrom(uint32_t reciprocal27, int s) {
+  int drop = 11 - s;
+  return (reciprocal27 + (uint32_t{1} << drop) - 1) >> drop;
+}
+
+constexpr bool ReciprocalExact(int d, int s) {
+  if ((int64_t{1} << s) >= d) return false;
+  int64_t power = int64_t{1} << (16 + s);
+  int64_t m = MultiplierFrom(Reciprocal27Of(d), s);
+  return (10 * int64_t{d} - 1) * (m * d - power) < power;
+}
+
+// For the odd d up to MaxDivisor: ceil(2^27 / d), and the smallest exact s
+// (every larger one up to d's top bit is exact too; a test checks both).
+struct DivisorTable {
+  uint32_t Reciprocal27[MaxDivisor / 2 + 1];
+  uint8_t MinShift[MaxDivisor / 2 + 1];
 };
-inline constexpr Reciprocals Reciprocal27 = [] {
-  Reciprocals table{};
-  for (int d = 1; d <= MaxDivisor; d += 2) table.Of[d / 2] = ((uint32_t{1} << 27) + d - 1) / d;
+
+inline constexpr DivisorTable Divisors = [] {
+  DivisorTable table{};
+  for (int d = 1; d <= MaxDivisor; d += 2) {
+    table.Reciprocal27[d / 2] = Reciprocal27Of(d);
+    int s = 1;
+    while (s < FloorLog2(d) && !ReciprocalExact(d, s)) s++;
+    table.MinShift[d / 2] = static_cast<uint8_t>(s);
+  }
   return table;
 }();
 
 inline uint32_t MultiplierFor(int d, int s) {
-  int drop = 11 - s;
-  return (Reciprocal27.Of[d / 2] + (uint32_t{1} << drop) - 1) >> drop;
-}
-
-inline bool ReciprocalExact(int d, int s) {
-  if ((int64_t{1} << s) >= d) return false;
-  int64_t power = int64_t{1} << (16 + s);
-  return (10 * int64_t{d} - 1) * (int64_t{MultiplierFor(d, s)} * d - power) < power;
-}
-
-inline int FloorLog2(int d) {
-  return std::bit_width(static_cast<unsigned>(d)) - 1;
-}
-
-// Each lane's own s is that of its divisor's top bit, exact for every odd
-// divisor up to MaxDivisor (a test checks it).
-inline Reciprocal ReciprocalOf(int d) {
-  int s = FloorLog2(d);
-  return {static_cast<uint16_t>(MultiplierFor(d, s)), static_cast<uint16_t>(1 << (16 - s))};
+  return MultiplierFrom(Divisors.Reciprocal27[d / 2], s);
 }
 
 namespace {
@@ -327,30 +334,33 @@ struct Lanes {
   template <int V>
   static void MakeTurn(Turn<V>& k, const StepRun& run, int w, int idle) {
     constexpr int L = V * Width;
+    auto divisor = [&](int step) {
+      return step < 0 || step >= run.Steps ? 3 : run.First - 2 * step;
+    };
     k.AllUniform = true;
     for (int v = 0; v < V; v++) {
-      int smallest = 1 << 15;
-      for (int slot = 0; slot < Width; slot++) {
-        int step = w * L + LaneOf(v, slot, V) - idle;
-        int d = step < 0 ? 3 : run.First - 2 * step;
-        if (d < 3) d = 3;  // past the last step: the drain, not stored
-        if (d < smallest) smallest = d;
-        Reciprocal r = ReciprocalOf(d);
-        int at = v * Width + slot;
-        k.D10[at] = static_cast<int16_t>(10 * d);
-        k.M[at] = static_cast<int16_t>(r.M);
-        k.Shift[at] = static_cast<int16_t>(r.Shift);
-        k.Digit0[at] = step < 0 ? int16_t{0} : run.Digit0;
-        k.Digit1[at] = step < 0 ? int16_t{0} : run.Digit1;
-        k.Index[at] = static_cast<int16_t>(LaneOf(v, slot, V));
-      }
-      int s = FloorLog2(smallest);
+      // The vector's smallest divisor is in its last slot, the step furthest on
+      // (past the last step, in the drain, the lanes take 3: nothing is stored).
+      const int s = FloorLog2(divisor(w * L + LaneOf(v, Width - 1, V) - idle));
       k.S[v] = Ops::MakeCount(s);
       for (int slot = 0; slot < Width; slot++) {
-        int at = v * Width + slot;
-        int d = k.D10[at] / 10;
-        if (!ReciprocalExact(d, s)) k.AllUniform = false;
-        k.Uniform[at] = static_cast<int16_t>(MultiplierFor(d, s));
+        const int at = v * Width + slot;
+        const int step = w * L + LaneOf(v, slot, V) - idle;
+        const int d = divisor(step);
+        const uint32_t reciprocal27 = Divisors.Reciprocal27[d / 2];
+        const int own = FloorLog2(d);
+        const bool idleLane = step < 0;  // its X stays 0: no multiplier needed
+        k.D10[at] = static_cast<int16_t>(10 * d);
+        k.M[at] = idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFrom(reciprocal27, own));
+        k.Shift[at] = static_cast<int16_t>(1 << (16 - own));
+        k.Uniform[at] =
+            idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFrom(reciprocal27, s));
+        if (!idleLane && Divisors.MinShift[d / 2] > s) k.AllUniform = false;
+        if (w <= 1) {  // idle lanes are in turn 0 only
+          k.Digit0[at] = step < 0 ? int16_t{0} : run.Digit0;
+          k.Digit1[at] = step < 0 ? int16_t{0} : run.Digit1;
+          k.Index[at] = static_cast<int16_t>(LaneOf(v, slot, V));
+        }
       }
     }
   }

@@ -125,9 +125,11 @@ INSTANTIATE_TEST_SUITE_P(Shard, ChainWidthEdges, ::testing::Range(0, 8));
 
 // The lanes take a quotient digit x / d (0 <= x < 10 d) as a multiply-high
 // by ceil(2^(16+s) / d) and a shift by s, for a lane's own s or for one that
-// a whole vector shares, and trust a closed-form test of when that is exact:
-// here it is checked against every dividend, for every divisor and shift.
-TEST(Reciprocals, TheExactnessTestAgreesWithEveryDividend) {
+// a whole vector shares, and trust a closed-form test of when that is exact
+// and a table of the smallest exact s: here both are checked against every
+// dividend, for every divisor and shift.
+TEST(Reciprocals, TheExactnessTestAndTheTableAgreeWithEveryDividend) {
+  using engine::lanes::Divisors;
   using engine::lanes::MaxDivisor;
   for (int d = 3; d <= MaxDivisor; d += 2) {
     for (int s = 1; (1 << s) < d; s++) {
@@ -137,6 +139,7 @@ TEST(Reciprocals, TheExactnessTestAgreesWithEveryDividend) {
         exact = (((x * m) >> 16) >> s) == x / static_cast<uint32_t>(d);
       }
       ASSERT_EQ(engine::lanes::ReciprocalExact(d, s), exact) << "d = " << d << ", s = " << s;
+      ASSERT_EQ(s >= Divisors.MinShift[d / 2], exact) << "d = " << d << ", s = " << s;
     }
     ASSERT_TRUE(engine::lanes::ReciprocalExact(d, engine::lanes::FloorLog2(d))) << "d = " << d;
   }
