@@ -20,9 +20,6 @@ struct Sse2 {
   static Vec MulLo(Vec a, Vec b) { return _mm_mullo_epi16(a, b); }
   static Vec MulHiU(Vec a, Vec b) { return _mm_mulhi_epu16(a, b); }
   static Vec MulHiS(Vec a, Vec b) { return _mm_mulhi_epi16(a, b); }
-  static Vec ShiftLeft1(Vec a) { return _mm_slli_epi16(a, 1); }
-  static Vec ShiftLeft2(Vec a) { return _mm_slli_epi16(a, 2); }
-  static Vec ShiftLeft3(Vec a) { return _mm_slli_epi16(a, 3); }
   static Vec Srai4(Vec a) { return _mm_srai_epi16(a, 4); }
   static Vec ShiftRightU(Vec a, Count s) { return _mm_srl_epi16(a, s); }
   static Vec Negative(Vec a) { return _mm_cmpgt_epi16(_mm_setzero_si128(), a); }

@@ -36,7 +36,6 @@
 
 #include <bit>
 #include <cstdint>
-#include <cstdlib>
 
 namespace engine::lanes {
 
@@ -178,28 +177,6 @@ struct Lanes {
   [[gnu::always_inline]] static inline Vec Times10(Vec v) {
     return Ops::MulLo(v, Opaque(Ops::Set(10)));
   }
-#ifndef T10X
-#define T10X 0
-#endif
-#ifndef T10Y
-#define T10Y 0
-#endif
-  template <int How>
-  [[gnu::always_inline]] static inline Vec Times10By(Vec v) {
-    if constexpr (How == 0) {
-      return Ops::MulLo(v, Opaque(Ops::Set(10)));
-    } else if constexpr (How == 1) {
-      Vec t = Opaque(Ops::Add(v, v));
-      Vec u = Opaque(Ops::Add(t, t));
-      u = Opaque(Ops::Add(u, u));
-      return Ops::Add(u, t);
-    } else if constexpr (How == 2) {
-      Vec t = Opaque(Ops::Add(v, v));
-      return Ops::Add(Ops::ShiftLeft2(t), t);
-    } else {
-      return Ops::Add(Ops::ShiftLeft3(v), Ops::ShiftLeft1(v));
-    }
-  }
 
   [[gnu::always_inline]] static inline Vec DivTrunc25(Vec y) {
     return Ops::Sub(Ops::MulHiS(y, Ops::Set(Magic25)), Ops::Negative(y));
@@ -213,9 +190,7 @@ struct Lanes {
   // across the vectors first, so lane g - 1 is the same lane of the vector
   // before, or for vector 0 the lane below in the last vector, and only that
   // one hand-over needs a shift across lanes.
-  static constexpr int LaneOf(int v, int slot, int vectors) {
-    return slot * vectors + v;
-  }
+  static constexpr int LaneOf(int v, int slot, int vectors) { return slot * vectors + v; }
 
   enum class Form { Uniform, PerLane, Rolling };
 
@@ -241,11 +216,10 @@ struct Lanes {
         q = Ops::MulHiU(Ops::MulHiU(x, own.M[v]), own.Shift[v]);
       }
       const Vec d10 = F == Form::Rolling ? own.D10[v] : Ops::Load(k.D10 + v * Width);
-      Vec xn = Ops::Sub(Times10By<T10X>(x), Ops::MulLo(q, d10));
+      Vec xn = Ops::Sub(Times10(x), Ops::MulLo(q, d10));
       const Vec y1 = Ops::Add(s.W1[v], Ops::Sub(q, in));
       const Vec q1 = By239Twice ? DivTrunc239(y1) : DivTrunc25(y1);
-      Vec w1 =
-          Ops::Sub(Times10By<T10Y>(y1), Ops::MulLo(q1, Opaque(Ops::Set(By239Twice ? 2390 : 250))));
+      Vec w1 = Ops::Sub(Times10(y1), Ops::MulLo(q1, Opaque(Ops::Set(By239Twice ? 2390 : 250))));
       Vec out = q1, w2;
       if constexpr (By239Twice) {
         const Vec y2 = Ops::Add(s.W2[v], q1);
@@ -271,9 +245,6 @@ struct Lanes {
     }
   }
 
-  // n cell times with every lane inside its step, lane 0 reading in (zeros
-  // when in is null) and the last lane writing out. The state is copied in
-  // and out so that the loop keeps it in registers.
   // The closing steps of StepRun::Closing, cell by cell in ascending order.
   template <bool By239Twice>
   struct Closer {
@@ -396,7 +367,8 @@ struct Lanes {
       // cells 0 .. L - 1 of turn w; the last lane writes cells C - L .. C - 1
       // of turn w - 1 and then cell 0 of turn w. Turn 0 reads zeros, and
       // nothing comes after the last.
-      const bool reads = w > 0 && w<turns, readsLast = w> 1;
+      const bool reads = w > 0 && w < turns;
+      const bool readsLast = w > 1;
       for (int rel = 0; rel <= L; rel++) {
         int16_t x0 =
             rel == 0 ? (readsLast ? acc[c - 1] : int16_t{0}) : (reads ? acc[rel - 1] : int16_t{0});
