@@ -18,6 +18,7 @@
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/console.h"
@@ -93,9 +94,16 @@ GmpPeer Peer;
 struct Contender {
   const char* Name;
   void (*Run)();
-  bool Available;
+  bool (*Available)();
 };
 
+bool Always() {
+  return true;
+}
+template <EnginePath Path>
+bool Available() {
+  return engine::PathAvailable(Path);
+}
 void RunLiteral() {
   testing_support::LiteralComputePi();
 }
@@ -106,26 +114,26 @@ void RunPath() {
 void RunDefault() {
   engine::ComputePi();
 }
-#if defined(MACHIN_BENCH_GMP)
-void RunPeer() {
-  Peer.Run();
-}
-#endif
 
-const Contender Literal = {"literal composition", RunLiteral, true};
+constexpr int ComputePiIndex = 3;
+const Contender Literal = {"literal composition", RunLiteral, Always};
 const Contender Contenders[] = {
-    {"scalar, one fused pass a step", RunPath<EnginePath::Scalar>,
-     engine::PathAvailable(EnginePath::Scalar)},
+    {"scalar, one fused pass a step", RunPath<EnginePath::Scalar>, Available<EnginePath::Scalar>},
     {"baseline x86-64 lanes (SSE2)", RunPath<EnginePath::Baseline>,
-     engine::PathAvailable(EnginePath::Baseline)},
-    {"AVX2 lanes", RunPath<EnginePath::Avx2>, engine::PathAvailable(EnginePath::Avx2)},
-    {"ComputePi", RunDefault, true},
+     Available<EnginePath::Baseline>},
+    {"AVX2 lanes", RunPath<EnginePath::Avx2>, Available<EnginePath::Avx2>},
+    {"ComputePi", RunDefault, Always},
 #if defined(MACHIN_BENCH_GMP)
-    {"GMP peer (mpz Machin series)", RunPeer, true},
+    {"GMP peer (mpz Machin series)", [] { Peer.Run(); }, Always},
 #endif
 };
 constexpr int ContenderCount = sizeof Contenders / sizeof Contenders[0];
-constexpr int DefaultPath = 3;  // ComputePi, compared with the peer
+#if defined(MACHIN_BENCH_GMP)
+constexpr bool HavePeer = true;
+#else
+constexpr bool HavePeer = false;
+#endif
+constexpr int PeerIndex = ContenderCount - 1;  // the last, when there is one
 
 // Seconds a call, from as many calls as fill `minSeconds`.
 double TimeCalls(const Contender& c, double minSeconds) {
@@ -158,21 +166,37 @@ std::string Duration(double seconds) {
   return text;
 }
 
+// The CPU's name, family and model, from /proc/cpuinfo where there is one.
 std::string CpuName() {
   std::ifstream in("/proc/cpuinfo");
+  std::string name = "an unnamed CPU", family, model;
   for (std::string line; std::getline(in, line);) {
-    if (line.rfind("model name", 0) == 0) return line.substr(line.find(':') + 2);
+    size_t colon = line.find(':');
+    if (colon == std::string::npos || colon + 2 > line.size()) continue;
+    std::string value = line.substr(colon + 2);
+    if (line.rfind("model name", 0) == 0) {
+      name = value;
+    } else if (line.rfind("cpu family", 0) == 0) {
+      family = value;
+    } else if (line.rfind("model", 0) == 0 && model.empty()) {
+      model = value;
+    } else if (line.empty() || line.rfind("processor", 0) == 0) {
+      if (!model.empty()) break;
+    }
   }
-  return "unknown CPU";
+  if (!family.empty()) name += " (family " + family + ", model " + model + ")";
+  return name;
 }
 
-void CompareAt(int n, int rounds, double minSeconds) {
+// Prints the table of one N; returns ComputePi's two ratios (the second 0
+// without the peer).
+std::pair<double, double> CompareAt(int n, int rounds, double minSeconds) {
   SetPlaces(n);
 #if defined(MACHIN_BENCH_GMP)
   Peer.Prepare(n);
 #endif
   for (const Contender& c : Contenders) {
-    if (c.Available) c.Run();
+    if (c.Available()) c.Run();
   }
 #if defined(MACHIN_BENCH_GMP)
   if (!Peer.DigitsRight()) {
@@ -186,14 +210,14 @@ void CompareAt(int n, int rounds, double minSeconds) {
     double literal = TimeCalls(Literal, minSeconds);
     double t[ContenderCount] = {};
     for (int i = 0; i < ContenderCount; i++) {
-      if (Contenders[i].Available) t[i] = TimeCalls(Contenders[i], minSeconds);
+      if (Contenders[i].Available()) t[i] = TimeCalls(Contenders[i], minSeconds);
     }
     literalTimes.push_back(literal);
     for (int i = 0; i < ContenderCount; i++) {
-      if (!Contenders[i].Available) continue;
+      if (!Contenders[i].Available()) continue;
       times[i].push_back(t[i]);
       overLiteral[i].push_back(literal / t[i]);
-      overPeer[i].push_back(t[ContenderCount - 1] / t[i]);
+      if (HavePeer) overPeer[i].push_back(t[PeerIndex] / t[i]);
     }
   }
   std::printf("\nN = %d\n  %-30s %12s %12s", n, "", "a call", "x literal");
@@ -202,7 +226,7 @@ void CompareAt(int n, int rounds, double minSeconds) {
 #endif
   std::printf("\n  %-30s %12s %12s\n", Literal.Name, Duration(Median(literalTimes)).c_str(), "1.0");
   for (int i = 0; i < ContenderCount; i++) {
-    if (!Contenders[i].Available) {
+    if (!Contenders[i].Available()) {
       std::printf("  %-30s %12s\n", Contenders[i].Name, "(not on this CPU)");
       continue;
     }
@@ -213,7 +237,7 @@ void CompareAt(int n, int rounds, double minSeconds) {
 #endif
     std::printf("\n");
   }
-  (void)DefaultPath;
+  return {Median(overLiteral[ComputePiIndex]), HavePeer ? Median(overPeer[ComputePiIndex]) : 0.0};
 }
 
 // A pass's listing and time report through the console, its bytes handed
@@ -263,8 +287,20 @@ int main(int argc, char** argv) {
       "per-round ratios\n",
       rounds, minSeconds * 1e3);
   if (places.empty()) places = {100, 1000, 2158};
-  for (int n : places) CompareAt(n, rounds, minSeconds);
-  std::printf("\n");
+  std::string summary;
+  for (int n : places) {
+    auto [overLiteral, overPeer] = CompareAt(n, rounds, minSeconds);
+    char line[160];
+    std::snprintf(line, sizeof line, "  N = %-5d %6.1fx the literal composition", n, overLiteral);
+    summary += line;
+    if (HavePeer) {
+      std::snprintf(line, sizeof line, ", %.2fx the GMP peer (%s)", overPeer,
+                    overPeer > 1 ? "faster" : "not faster");
+      summary += line;
+    }
+    summary += "\n";
+  }
+  std::printf("\nComputePi, medians of the per-round ratios:\n%s\n", summary.c_str());
   std::fflush(stdout);
 
   benchmark::RunSpecifiedBenchmarks();
