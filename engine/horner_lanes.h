@@ -148,6 +148,13 @@ struct Lanes {
   // is one addition away: X = 10 Rq + digit, the dividend of the term's
   // quotient digit; W1, W2 = 10 times the remainders of the divisions by the
   // ratio; Out = the Acc cell the lane produced, for the next lane.
+  //
+  // The next X is 10 X - 10 d q and the next W is 10 y - 250 q (or 2390 q):
+  // the products may wrap, but they are taken modulo 2^16, so the difference
+  // is 10 (X - d q) = 10 Rq or 10 (y - 25 q) = 10 R exactly, and those fit:
+  // 10 Rq < 10 d <= 32430, read unsigned by the multiply-high, and |10 R|
+  // stays below 2390. So every dividend is the literal composition's own:
+  // X < 10 d, |y| below 300 for 25 and below 2400 for 239.
   template <int V>
   struct State {
     Vec X[V], W1[V], W2[V], Out[V];
