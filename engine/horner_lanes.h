@@ -144,12 +144,15 @@ struct Lanes {
   using Count = typename Ops::Count;
   static constexpr int Width = Ops::Width;
 
-  // A lane's state at a cell time, kept scaled by 10 so that the next dividend
-  // is one addition away: X = 10 Rq + digit, the dividend of the term's
-  // quotient digit; W1, W2 = 10 times the remainders of the divisions by the
-  // ratio; Out = the Acc cell the lane produced, for the next lane.
+  // A lane's state at a cell time, kept scaled by 10 so that each dividend is
+  // one addition away: X = 10 Rq + digit, the dividend of the term's quotient
+  // digit for the lane's next cell (worked out one cell ahead, off the path
+  // from the lane's input to its output); P = 10 R1 + the term's digit of the
+  // lane's cell, so that the first dividend by the ratio is P - input; W2 = 10
+  // times the remainder of the second division by 239; Out = the Acc cell the
+  // lane produced, for the next lane.
   //
-  // The next X is 10 X - 10 d q and the next W is 10 y - 250 q (or 2390 q):
+  // The next X is 10 X - 10 d q and the next 10 R is 10 y - 250 q (or 2390 q):
   // the products may wrap, but they are taken modulo 2^16, so the difference
   // is 10 (X - d q) = 10 Rq or 10 (y - 25 q) = 10 R exactly, and those fit:
   // 10 Rq < 10 d <= 32430, read unsigned by the multiply-high, and |10 R|
@@ -157,7 +160,7 @@ struct Lanes {
   // X < 10 d, |y| below 300 for 25 and below 2400 for 239.
   template <int V>
   struct State {
-    Vec X[V], W1[V], W2[V], Out[V];
+    Vec X[V], P[V], W2[V], Out[V];
   };
   // In the rolling form, each lane's own constants, changed lane by lane as it turns.
   template <int V>
@@ -169,7 +172,11 @@ struct Lanes {
   template <int V>
   struct Turn {
     static constexpr int L = V * Width;
-    alignas(64) int16_t D10[L], M[L], Shift[L], Uniform[L], Digit0[L], Digit1[L], Index[L];
+    alignas(64) int16_t D10[L];          // 10 d
+    alignas(64) int16_t M[L], Shift[L];  // the lane's own multiplier, and 2^(16-s)
+    alignas(64) int16_t Uniform[L];      // the multiplier for the vector's shift S
+    alignas(64) int16_t Q0[L], X1[L];    // the step's digit of cell 0, dividend of cell 1
+    alignas(64) int16_t Index[L];        // g
     Count S[V];  // the shift that vector v's lanes share, in the uniform form
     bool AllUniform;
   };
@@ -206,13 +213,25 @@ struct Lanes {
   // memory. The vectors are done from the last so that each still sees its
   // neighbour's output of the previous cell time. In the Rolling form, lane
   // `rel` has its step's last cell now and starts the next step's cell 0 at
-  // the next cell time, and lane rel - 1 adds the next step's digit at cell 1.
+  // the next cell time, with that step's constants, its digit of cell 0 in P
+  // and its dividend of cell 1 in X.
   template <int V, bool By239Twice, Form F>
   [[gnu::always_inline]] static inline void CellTime(State<V>& s, Own<V>& own, const Turn<V>& k,
                                                      int16_t x0, int rel) {
     const Vec in0 = Ops::ShiftInValue(s.Out[V - 1], x0);
     for (int v = V - 1; v >= 0; v--) {
       const Vec in = v == 0 ? in0 : s.Out[v - 1];
+      const Vec y1 = Ops::Sub(s.P[v], in);
+      const Vec q1 = By239Twice ? DivTrunc239(y1) : DivTrunc25(y1);
+      const Vec w1 =
+          Ops::Sub(Times10(y1), Ops::MulLo(q1, Opaque(Ops::Set(By239Twice ? 2390 : 250))));
+      Vec out = q1, w2;
+      if constexpr (By239Twice) {
+        const Vec y2 = Ops::Add(s.W2[v], q1);
+        out = DivTrunc239(y2);
+        w2 = Ops::Sub(Times10(y2), Ops::MulLo(out, Opaque(Ops::Set(2390))));
+      }
+      // The term's quotient digit of the next cell, one cell ahead.
       const Vec x = s.X[v];
       Vec q;
       if constexpr (F == Form::Uniform) {
@@ -224,29 +243,19 @@ struct Lanes {
       }
       const Vec d10 = F == Form::Rolling ? own.D10[v] : Ops::Load(k.D10 + v * Width);
       Vec xn = Ops::Sub(Times10(x), Ops::MulLo(q, d10));
-      const Vec y1 = Ops::Add(s.W1[v], Ops::Sub(q, in));
-      const Vec q1 = By239Twice ? DivTrunc239(y1) : DivTrunc25(y1);
-      Vec w1 = Ops::Sub(Times10(y1), Ops::MulLo(q1, Opaque(Ops::Set(By239Twice ? 2390 : 250))));
-      Vec out = q1, w2;
-      if constexpr (By239Twice) {
-        const Vec y2 = Ops::Add(s.W2[v], q1);
-        out = DivTrunc239(y2);
-        w2 = Ops::Sub(Times10(y2), Ops::MulLo(out, Opaque(Ops::Set(2390))));
-      }
+      Vec pn = Ops::Add(w1, q);
       if constexpr (F == Form::Rolling) {
-        const Vec index = Ops::Load(k.Index + v * Width);
-        const Vec turning = Ops::Equal(index, Ops::Set(static_cast<int16_t>(rel)));
-        const Vec started = Ops::Equal(index, Ops::Set(static_cast<int16_t>(rel - 1)));
-        xn = Ops::Add(xn, Ops::And(started, Ops::Load(k.Digit1 + v * Width)));
-        xn = Ops::Select(turning, Ops::Load(k.Digit0 + v * Width), xn);
-        w1 = Ops::AndNot(turning, w1);
+        const Vec turning =
+            Ops::Equal(Ops::Load(k.Index + v * Width), Ops::Set(static_cast<int16_t>(rel)));
+        xn = Ops::Select(turning, Ops::Load(k.X1 + v * Width), xn);
+        pn = Ops::Select(turning, Ops::Load(k.Q0 + v * Width), pn);
         if constexpr (By239Twice) w2 = Ops::AndNot(turning, w2);
         own.D10[v] = Ops::Select(turning, Ops::Load(k.D10 + v * Width), own.D10[v]);
         own.M[v] = Ops::Select(turning, Ops::Load(k.M + v * Width), own.M[v]);
         own.Shift[v] = Ops::Select(turning, Ops::Load(k.Shift + v * Width), own.Shift[v]);
       }
       s.X[v] = xn;
-      s.W1[v] = w1;
+      s.P[v] = pn;
       if constexpr (By239Twice) s.W2[v] = w2;
       s.Out[v] = out;
     }
@@ -307,8 +316,8 @@ struct Lanes {
   }
 
   // The constants of turn w: lane g does step w L + g - idle, a step before
-  // the first (idle, at the start of turn 0 only) with no numerator digits,
-  // so that it passes the zeros it reads on unchanged.
+  // the first (idle, at the start of turn 0 only) with no numerator, so that
+  // it passes the zeros it reads on unchanged.
   template <int V>
   static void MakeTurn(Turn<V>& k, const StepRun& run, int w, int idle) {
     constexpr int L = V * Width;
@@ -334,11 +343,13 @@ struct Lanes {
         k.Uniform[at] =
             idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFrom(reciprocal27, s));
         if (!idleLane && Divisors.MinShift[d / 2] > s) k.AllUniform = false;
-        if (w <= 1) {  // idle lanes are in turn 0 only
-          k.Digit0[at] = step < 0 ? int16_t{0} : run.Digit0;
-          k.Digit1[at] = step < 0 ? int16_t{0} : run.Digit1;
-          k.Index[at] = static_cast<int16_t>(LaneOf(v, slot, V));
-        }
+        // Cell 0's quotient digit and cell 1's dividend: Digit0 (3 or 4) is
+        // below 2 d, so the digit is 0 or 1.
+        const int q0 = run.Digit0 >= d ? 1 : 0;
+        k.Q0[at] = idleLane ? int16_t{0} : static_cast<int16_t>(q0);
+        k.X1[at] =
+            idleLane ? int16_t{0} : static_cast<int16_t>(10 * (run.Digit0 - q0 * d) + run.Digit1);
+        k.Index[at] = static_cast<int16_t>(LaneOf(v, slot, V));
       }
     }
   }
@@ -362,7 +373,7 @@ struct Lanes {
     Closer<By239Twice> closer{run};
     MakeTurn<V>(k, run, 0, idle);
     for (int v = 0; v < V; v++) {
-      s.X[v] = s.W1[v] = s.W2[v] = s.Out[v] = Ops::Set(0);
+      s.X[v] = s.P[v] = s.W2[v] = s.Out[v] = Ops::Set(0);
       own.D10[v] = Ops::Load(k.D10 + v * Width);
       own.M[v] = Ops::Load(k.M + v * Width);
       own.Shift[v] = Ops::Load(k.Shift + v * Width);
