@@ -50,20 +50,20 @@ void ComplementFrom(DigitRegister& target, const DigitRegister& source, const Le
 }
 
 // Cell i - 1 still holds the subtrahend when cell i is done, so a borrow is
-// taken by raising it and a carry handed on by lowering it.
+// taken by raising it and a carry handed on by lowering it. Adding 10 while
+// the cell is negative, or taking 10 while it is above 9, n times in all, is
+// one step by n, the floor of the cell over 10 (written for a dividend made
+// non-negative, as C++ truncates); the change to cell i - 1 is kept in hand
+// until that cell's turn, so that no cell waits on a store of the one before.
 void FinalDifference(DigitRegister& reg, const DigitRegister& minuend) {
+  int inHand = 0;  // what cell i + 1 adds to cell i, the subtrahend
   for (int i = Sizes.LastIndex; i >= 1; i--) {
-    int16_t cell = Wrap(minuend.Cell[i] - reg.Cell[i]);
-    while (cell < 0) {
-      cell = Wrap(cell + 10);
-      reg.Cell[i - 1] = Wrap(reg.Cell[i - 1] + 1);
-    }
-    while (cell > 9) {
-      cell = Wrap(cell - 10);
-      reg.Cell[i - 1] = Wrap(reg.Cell[i - 1] - 1);
-    }
-    reg.Cell[i] = cell;
+    int cell = Wrap(minuend.Cell[i] - Wrap(reg.Cell[i] + inHand));
+    int tens = (cell + 32770) / 10 - 3277;  // floor(cell / 10), for any 16-bit cell
+    reg.Cell[i] = static_cast<int16_t>(cell - 10 * tens);
+    inHand = -tens;
   }
+  if (Sizes.LastIndex >= 1) reg.Cell[0] = Wrap(reg.Cell[0] + inHand);
 }
 
 bool ShownDigitsCertain(int16_t n) {

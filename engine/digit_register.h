@@ -74,7 +74,18 @@ enum class EnginePath {
 };
 bool PathAvailable(EnginePath path);
 EnginePath ChosenPath();  // the path ComputePi takes on this CPU
-void ComputePiOn(EnginePath path);
+// The vector paths run each series on a chain of steps, some vectors of
+// LanesPerVector lanes long; each picks the width that serves the sizes best
+// unless it is given one (0: its own choice; a width too long for the
+// register, or the scalar path, runs the series scalar).
+struct ChainWidths {
+  int Series5 = 0;    // vectors in the chain of the arctan(1/5) series
+  int Series239 = 0;  // of the arctan(1/239) series
+};
+constexpr int MaxChainVectors = 6;
+int LanesPerVector(EnginePath path);
+ChainWidths ChosenWidths(EnginePath path);  // for Sizes; 0 for a series run scalar
+void ComputePiOn(EnginePath path, ChainWidths widths = {});
 
 // Whether the first n decimals in Acc are certain: the value computed differs
 // from pi by less than two units of cell LastIndex, so they are unless the

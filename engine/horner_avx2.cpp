@@ -10,7 +10,9 @@ namespace {
 
 struct Avx2 {
   using Vec = __m256i;
+  using Count = __m128i;
   static constexpr int Width = 16;
+  static Count MakeCount(int s) { return _mm_cvtsi32_si128(s); }
   static Vec Set(int16_t x) { return _mm256_set1_epi16(x); }
   static Vec Load(const int16_t* p) { return _mm256_load_si256(reinterpret_cast<const Vec*>(p)); }
   static Vec Add(Vec a, Vec b) { return _mm256_add_epi16(a, b); }
@@ -19,10 +21,11 @@ struct Avx2 {
   static Vec MulHiU(Vec a, Vec b) { return _mm256_mulhi_epu16(a, b); }
   static Vec MulHiS(Vec a, Vec b) { return _mm256_mulhi_epi16(a, b); }
   static Vec Srai4(Vec a) { return _mm256_srai_epi16(a, 4); }
-  static Vec SignBit(Vec a) { return _mm256_srli_epi16(a, 15); }
+  static Vec ShiftRightU(Vec a, Count s) { return _mm256_srl_epi16(a, s); }
+  static Vec Negative(Vec a) { return _mm256_cmpgt_epi16(_mm256_setzero_si256(), a); }
   static Vec Equal(Vec a, Vec b) { return _mm256_cmpeq_epi16(a, b); }
   static Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
-  static Vec Or(Vec a, Vec b) { return _mm256_or_si256(a, b); }
+  static Vec AndNot(Vec mask, Vec b) { return _mm256_andnot_si256(mask, b); }
   static Vec Select(Vec mask, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, mask); }
   // Lanes move up by one across both halves; lane 0 takes lane 15 of prev:
   // the permute puts prev's high half under v's low half and v's low half
@@ -39,8 +42,11 @@ struct Avx2 {
 bool Avx2Available() {
   return __builtin_cpu_supports("avx2");
 }
-bool RunAvx2(const StepRun& run) {
-  return Avx2Available() && Lanes<Avx2>::Run<6, 6>(run);
+bool RunAvx2(const StepRun& run, int vectors) {
+  return Avx2Available() && Lanes<Avx2>::Run(run, vectors);
+}
+int Avx2Vectors(const StepRun& run) {
+  return Avx2Available() ? Lanes<Avx2>::ChainVectors(run) : 0;
 }
 
 }  // namespace engine::lanes
@@ -51,8 +57,11 @@ namespace engine::lanes {
 bool Avx2Available() {
   return false;
 }
-bool RunAvx2(const StepRun&) {
+bool RunAvx2(const StepRun&, int) {
   return false;
+}
+int Avx2Vectors(const StepRun&) {
+  return 0;
 }
 }  // namespace engine::lanes
 

@@ -10,7 +10,9 @@ namespace {
 
 struct Sse2 {
   using Vec = __m128i;
+  using Count = __m128i;
   static constexpr int Width = 8;
+  static Count MakeCount(int s) { return _mm_cvtsi32_si128(s); }
   static Vec Set(int16_t x) { return _mm_set1_epi16(x); }
   static Vec Load(const int16_t* p) { return _mm_load_si128(reinterpret_cast<const Vec*>(p)); }
   static Vec Add(Vec a, Vec b) { return _mm_add_epi16(a, b); }
@@ -19,10 +21,11 @@ struct Sse2 {
   static Vec MulHiU(Vec a, Vec b) { return _mm_mulhi_epu16(a, b); }
   static Vec MulHiS(Vec a, Vec b) { return _mm_mulhi_epi16(a, b); }
   static Vec Srai4(Vec a) { return _mm_srai_epi16(a, 4); }
-  static Vec SignBit(Vec a) { return _mm_srli_epi16(a, 15); }
+  static Vec ShiftRightU(Vec a, Count s) { return _mm_srl_epi16(a, s); }
+  static Vec Negative(Vec a) { return _mm_cmpgt_epi16(_mm_setzero_si128(), a); }
   static Vec Equal(Vec a, Vec b) { return _mm_cmpeq_epi16(a, b); }
   static Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
-  static Vec Or(Vec a, Vec b) { return _mm_or_si128(a, b); }
+  static Vec AndNot(Vec mask, Vec b) { return _mm_andnot_si128(mask, b); }
   static Vec Select(Vec mask, Vec a, Vec b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
   }
@@ -38,8 +41,11 @@ struct Sse2 {
 
 }  // namespace
 
-bool RunBaseline(const StepRun& run) {
-  return Lanes<Sse2>::Run<6, 6>(run);
+bool RunBaseline(const StepRun& run, int vectors) {
+  return Lanes<Sse2>::Run(run, vectors);
+}
+int BaselineVectors(const StepRun& run) {
+  return Lanes<Sse2>::ChainVectors(run);
 }
 
 }  // namespace engine::lanes
@@ -47,8 +53,11 @@ bool RunBaseline(const StepRun& run) {
 #else
 
 namespace engine::lanes {
-bool RunBaseline(const StepRun&) {
+bool RunBaseline(const StepRun&, int) {
   return false;
+}
+int BaselineVectors(const StepRun&) {
+  return 0;
 }
 }  // namespace engine::lanes
 

@@ -10,46 +10,123 @@
 // handing its Acc value one lane on. The last lane writes its cell back behind
 // the cell that the first lane reads, so the update stays in place, and the
 // result is the same, bit for bit, as doing the steps one after another.
+//
+// The chain rolls: a lane that has done the last cell of its step goes on to
+// the step L further on (L lanes in the chain) at cell 0, one cell time later,
+// so the chain fills once and drains once for the whole series. The first
+// step of a series reads zeros (its Acc := Term / ratio is LoadQuotient and
+// DivideBy), so the series needs no set-up pass.
+//
+// The primitives that the template takes from an instruction set's Ops struct
+// (16-bit lanes; a Vec holds Ops::Width of them):
+//   Vec, Width, Count, MakeCount(s)      vector type, lanes, a shift count
+//   Set(x), Load(p)                      broadcast, aligned load
+//   Add, Sub                             wrapping 16-bit add and subtract
+//   MulLo(a, b)                          low 16 bits of a * b
+//   MulHiU(a, b), MulHiS(a, b)           high 16 bits, unsigned and signed
+//   ShiftRightU(v, Count)                logical shift right, one count for all
+//   Srai4(v)                             arithmetic shift right by 4
+//   Negative(v)                          all ones where v < 0, else 0
+//   Equal(a, b), And, AndNot(m, b)       masks; AndNot is b where m is 0
+//   Select(m, a, b)                      a where the mask m is set, else b
+//   ShiftInValue(v, x)                   lanes move up one (lane j takes lane j - 1
+//                                        of v) and lane 0 takes x
+//   LastLane(v)                          the value of the last lane
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 namespace engine::lanes {
 
-// The steps with divisors First, First - 2, ..., First - 2 (Steps - 1) over
-// cells 0 .. Last of acc, with the numerator's digits at cells 0 and 1.
+// A whole series: the steps with divisors First, First - 2, ..., 3 over cells
+// 0 .. Last, the first from an Acc of zeros, each reading and writing acc.
 struct StepRun {
   int16_t* Acc;
   int Last;
   int16_t First;
   int Steps;
-  int16_t Digit0, Digit1;
-  bool By239Twice;  // ratio 239^2 as two divisions by 239; else 25
+  int16_t Digit0, Digit1;  // the numerator's digits at cells 0 and 1
+  bool By239Twice;         // ratio 239^2 as two divisions by 239; else 25
+  // What is done with the series' result as its cells come out of the last
+  // step, in ascending order, in place of the passes that would follow:
+  // Target := the head's digits, then 9 - cell (ComplementFrom), and then,
+  // when DivideBy239, Target := Target / 239 (DivideBy). Acc keeps the
+  // result unless it is the target.
+  struct {
+    int16_t* Target;
+    int16_t Head[2];
+    int HeadCount;
+    bool DivideBy239;
+  } Closing;
 };
 
-// The vector paths return false when the CPU lacks them or the run is too
-// short for a full chain of lanes; the caller then runs the scalar path.
+// The vector paths run the series on a chain of `vectors` vectors, or of as
+// many as serve it best when that is 0 (...Vectors tells how many). They
+// return false when the CPU lacks them or the register is too short for the
+// chain; the caller then runs the scalar path.
 void RunScalar(const StepRun& run);
-bool RunBaseline(const StepRun& run);  // 16-bit lanes of the baseline x86-64 set
-bool RunAvx2(const StepRun& run);
+bool RunBaseline(const StepRun& run, int vectors);  // 16-bit lanes of the baseline x86-64 set
+bool RunAvx2(const StepRun& run, int vectors);
+int BaselineVectors(const StepRun& run);  // 0: none fits
+int Avx2Vectors(const StepRun& run);
 bool Avx2Available();
-bool RunNeon(const StepRun& run);  // 16-bit lanes of NEON; AArch64 only
+bool RunNeon(const StepRun& run, int vectors);  // 16-bit lanes of NEON; AArch64 only
+int NeonVectors(const StepRun& run);
+constexpr int MaxVectors = 6;
 
 // The quotient digit of x / d for 0 <= x < 10 d without a division: with
-// 2^(16+s) >= 10 d^2 and M = ceil(2^(16+s) / d), the error of x M / 2^(16+s)
-// against x / d is below x (M d - 2^(16+s)) / (d 2^(16+s)) < 1 / d, too small
-// to reach the next integer. M fits 16 bits for every d up to 6553 with the
-// smallest such s >= 1, and the shift right by s is a multiply-high by 2^(16-s).
-struct Reciprocal {
-  uint16_t M;
-  uint16_t Shift;  // 2^(16-s)
+// k = 16 + s and M = ceil(2^k / d), e = M d - 2^k, floor(x M / 2^k) is
+// floor(x / d) for every such x exactly when (10 d - 1) e < 2^k (the error
+// x e / (d 2^k) stays below the distance (d - r) / d to the next integer, and
+// x = 10 d - 1, with r = d - 1, is the worst case). M fits 16 bits when
+// d > 2^s, and the product's high half is then shifted right by s. Each lane
+// can take s from its divisor's top bit, which is exact for every odd divisor
+// up to MaxDivisor; all the lanes of a vector can share the s of its smallest
+// divisor, one shift for the vector, when every lane is exact with it.
+constexpr int MaxDivisor = 3243;  // TopDivisor5 of LastIndex 2160
+
+constexpr int FloorLog2(int d) {
+  return std::bit_width(static_cast<unsigned>(d)) - 1;
+}
+
+constexpr uint32_t Reciprocal27Of(int d) {
+  return ((uint32_t{1} << 27) + d - 1) / d;
+}
+
+// ceil(2^(16+s) / d) from ceil(2^27 / d): a shift right by 11 - s, rounded up.
+constexpr uint32_t MultiplierFrom(uint32_t reciprocal27, int s) {
+  int drop = 11 - s;
+  return (reciprocal27 + (uint32_t{1} << drop) - 1) >> drop;
+}
+
+constexpr bool ReciprocalExact(int d, int s) {
+  if ((int64_t{1} << s) >= d) return false;
+  int64_t power = int64_t{1} << (16 + s);
+  int64_t m = MultiplierFrom(Reciprocal27Of(d), s);
+  return (10 * int64_t{d} - 1) * (m * d - power) < power;
+}
+
+// For the odd d up to MaxDivisor: ceil(2^27 / d), and the smallest exact s
+// (every larger one up to d's top bit is exact too; a test checks both).
+struct DivisorTable {
+  uint32_t Reciprocal27[MaxDivisor / 2 + 1];
+  uint8_t MinShift[MaxDivisor / 2 + 1];
 };
 
-inline Reciprocal ReciprocalOf(int d) {
-  int s = 1;
-  while ((int64_t{1} << (16 + s)) < int64_t{10} * d * d) s++;
-  int64_t m = ((int64_t{1} << (16 + s)) + d - 1) / d;
-  return {static_cast<uint16_t>(m), static_cast<uint16_t>(1 << (16 - s))};
+inline constexpr DivisorTable Divisors = [] {
+  DivisorTable table{};
+  for (int d = 1; d <= MaxDivisor; d += 2) {
+    table.Reciprocal27[d / 2] = Reciprocal27Of(d);
+    int s = 1;
+    while (s < FloorLog2(d) && !ReciprocalExact(d, s)) s++;
+    table.MinShift[d / 2] = static_cast<uint8_t>(s);
+  }
+  return table;
+}();
+
+inline uint32_t MultiplierFor(int d, int s) {
+  return MultiplierFrom(Divisors.Reciprocal27[d / 2], s);
 }
 
 namespace {
@@ -66,25 +143,54 @@ constexpr int16_t Magic239 = 4388;
 template <class Ops>
 struct Lanes {
   using Vec = typename Ops::Vec;
+  using Count = typename Ops::Count;
   static constexpr int Width = Ops::Width;
 
+  // A lane's state at a cell time, kept scaled by 10 so that each dividend is
+  // one addition away: X = 10 Rq + digit, the dividend of the term's quotient
+  // digit for the lane's next cell (worked out one cell ahead, off the path
+  // from the lane's input to its output); P = 10 R1 + the term's digit of the
+  // lane's cell, so that the first dividend by the ratio is P - input; W2 = 10
+  // times the remainder of the second division by 239; Out = the Acc cell the
+  // lane produced, for the next lane.
+  //
+  // The next X is 10 X - 10 d q and the next 10 R is 10 y - 250 q (or 2390 q):
+  // the products may wrap, but they are taken modulo 2^16, so the difference
+  // is 10 (X - d q) = 10 Rq or 10 (y - 25 q) = 10 R exactly, and those fit:
+  // 10 Rq < 10 d <= 32430, read unsigned by the multiply-high, and |10 R|
+  // stays below 2390. So every dividend is the literal composition's own:
+  // X < 10 d, |y| below 300 for 25 and below 2400 for 239.
   template <int V>
   struct State {
-    Vec Out[V];  // each lane's Acc cell of the last cell time
-    Vec Rq[V];   // remainders of numerator / d
-    Vec R1[V];   // remainders of the first division by the ratio
-    Vec R2[V];   // of the second division by 239
+    Vec X[V], P[V], W2[V], Out[V];
+  };
+  // In the rolling form, each lane's own constants, changed lane by lane as it turns.
+  template <int V>
+  struct Own {
+    Vec D10[V], M[V], Shift[V];
   };
 
+  // The constants of one turn of the chain (L steps), lane by lane.
   template <int V>
-  struct Constants {
-    Vec D[V], M[V], Shift[V], Active[V], Index[V];
+  struct Turn {
+    static constexpr int L = V * Width;
+    alignas(64) int16_t D10[L];          // 10 d
+    alignas(64) int16_t M[L], Shift[L];  // the lane's own multiplier, and 2^(16-s)
+    alignas(64) int16_t Uniform[L];      // the multiplier for the vector's shift S
+    alignas(64) int16_t Q0[L], X1[L];    // the step's digit of cell 0, dividend of cell 1
+    alignas(64) int16_t Index[L];        // g
+    Count S[V];  // the shift that vector v's lanes share, in the uniform form
+    bool AllUniform;
   };
 
   // Keeps the compiler from turning a multiplication by a constant into
   // shifts and adds, which cost more vector operations than the multiply.
   [[gnu::always_inline]] static inline Vec Opaque(Vec v) {
+#if defined(__aarch64__)
+    asm("" : "+w"(v));
+#else
     asm("" : "+x"(v));
+#endif
     return v;
   }
 
@@ -92,122 +198,288 @@ struct Lanes {
     return Ops::MulLo(v, Opaque(Ops::Set(10)));
   }
 
-  [[gnu::always_inline]] static inline Vec DivTrunc25(Vec y, Vec& r) {
-    Vec q = Ops::Add(Ops::MulHiS(y, Ops::Set(Magic25)), Ops::SignBit(y));
-    r = Ops::Sub(y, Ops::MulLo(q, Opaque(Ops::Set(25))));
-    return q;
+  [[gnu::always_inline]] static inline Vec DivTrunc25(Vec y) {
+    return Ops::Sub(Ops::MulHiS(y, Ops::Set(Magic25)), Ops::Negative(y));
   }
 
-  [[gnu::always_inline]] static inline Vec DivTrunc239(Vec y, Vec& r) {
-    Vec q = Ops::Add(Ops::Srai4(Ops::MulHiS(y, Ops::Set(Magic239))), Ops::SignBit(y));
-    r = Ops::Sub(y, Ops::MulLo(q, Opaque(Ops::Set(239))));
-    return q;
+  [[gnu::always_inline]] static inline Vec DivTrunc239(Vec y) {
+    return Ops::Sub(Ops::Srai4(Ops::MulHiS(y, Ops::Set(Magic239))), Ops::Negative(y));
   }
 
-  // One cell time of every lane. The chain runs across the vectors first:
-  // lane g is lane g / V of vector g % V, so lane g - 1 is the same lane of the
-  // vector before, or for vector 0 the lane below in the last vector, and only
-  // that one hand-over needs a shift across lanes. Lane g works on cell t - g;
-  // its input is what lane g - 1 gave one cell time ago, and lane 0 takes x0
-  // from memory. The vectors are done from the last so that each still sees
-  // its neighbour's output of the previous cell time.
-  template <int V, bool By239Twice, bool Masked, bool Head>
-  [[gnu::always_inline]] static inline void CellTime(State<V>& s, const Constants<V>& k, int t,
-                                                     int16_t x0, int16_t digit0, int16_t digit1) {
+  // The lanes of vector v are the steps v, v + V, v + 2 V, ...: the chain runs
+  // across the vectors first, so lane g - 1 is the same lane of the vector
+  // before, or for vector 0 the lane below in the last vector, and only that
+  // one hand-over needs a shift across lanes.
+  static constexpr int LaneOf(int v, int slot, int vectors) {
+    return slot * vectors + v;
+  }
+
+  enum class Form { Uniform, PerLane, Rolling };
+
+  // One cell time of every lane. Lane g works on cell t - g of its step; its
+  // input is what lane g - 1 gave one cell time ago, and lane 0 takes x0 from
+  // memory. The vectors are done from the last so that each still sees its
+  // neighbour's output of the previous cell time. In the Rolling form, lane
+  // `rel` has its step's last cell now and starts the next step's cell 0 at
+  // the next cell time, with that step's constants, its digit of cell 0 in P
+  // and its dividend of cell 1 in X.
+  template <int V, bool By239Twice, Form F>
+  [[gnu::always_inline]] static inline void CellTime(State<V>& s, Own<V>& own, const Turn<V>& k,
+                                                     int16_t x0, int rel) {
     const Vec in0 = Ops::ShiftInValue(s.Out[V - 1], x0);
     for (int v = V - 1; v >= 0; v--) {
-      Vec in = v == 0 ? in0 : s.Out[v - 1];
-      Vec x = Times10(s.Rq[v]);
-      if constexpr (Head) {
-        // Cells 0 and 1 carry the numerator's digits; a lane not yet started
-        // (cell below 0) keeps all zeros, as its input is zero too.
-        Vec at0 =
-            Ops::And(Ops::Equal(k.Index[v], Ops::Set(static_cast<int16_t>(t))), Ops::Set(digit0));
-        Vec at1 = Ops::And(Ops::Equal(k.Index[v], Ops::Set(static_cast<int16_t>(t - 1))),
-                           Ops::Set(digit1));
-        x = Ops::Add(x, Ops::Or(at0, at1));
-      }
-      Vec q = Ops::MulHiU(Ops::MulHiU(x, k.M[v]), k.Shift[v]);
-      s.Rq[v] = Ops::Sub(x, Ops::MulLo(q, k.D[v]));
-      Vec a = Ops::Sub(q, in);
-      Vec y = Ops::Add(Times10(s.R1[v]), a);
-      Vec result;
+      const Vec in = v == 0 ? in0 : s.Out[v - 1];
+      const Vec y1 = Ops::Sub(s.P[v], in);
+      const Vec q1 = By239Twice ? DivTrunc239(y1) : DivTrunc25(y1);
+      const Vec w1 =
+          Ops::Sub(Times10(y1), Ops::MulLo(q1, Opaque(Ops::Set(By239Twice ? 2390 : 250))));
+      Vec out = q1, w2;
       if constexpr (By239Twice) {
-        Vec q1 = DivTrunc239(y, s.R1[v]);
-        result = DivTrunc239(Ops::Add(Times10(s.R2[v]), q1), s.R2[v]);
-      } else {
-        result = DivTrunc25(y, s.R1[v]);
+        const Vec y2 = Ops::Add(s.W2[v], q1);
+        out = DivTrunc239(y2);
+        w2 = Ops::Sub(Times10(y2), Ops::MulLo(out, Opaque(Ops::Set(2390))));
       }
-      s.Out[v] = Masked ? Ops::Select(k.Active[v], result, in) : result;
+      // The term's quotient digit of the next cell, one cell ahead.
+      const Vec x = s.X[v];
+      Vec q;
+      if constexpr (F == Form::Uniform) {
+        q = Ops::ShiftRightU(Ops::MulHiU(x, Ops::Load(k.Uniform + v * Width)), k.S[v]);
+      } else if constexpr (F == Form::PerLane) {
+        q = Ops::MulHiU(Ops::MulHiU(x, Ops::Load(k.M + v * Width)), Ops::Load(k.Shift + v * Width));
+      } else {
+        q = Ops::MulHiU(Ops::MulHiU(x, own.M[v]), own.Shift[v]);
+      }
+      const Vec d10 = F == Form::Rolling ? own.D10[v] : Ops::Load(k.D10 + v * Width);
+      Vec xn = Ops::Sub(Times10(x), Ops::MulLo(q, d10));
+      Vec pn = Ops::Add(w1, q);
+      if constexpr (F == Form::Rolling) {
+        const Vec turning =
+            Ops::Equal(Ops::Load(k.Index + v * Width), Ops::Set(static_cast<int16_t>(rel)));
+        xn = Ops::Select(turning, Ops::Load(k.X1 + v * Width), xn);
+        pn = Ops::Select(turning, Ops::Load(k.Q0 + v * Width), pn);
+        if constexpr (By239Twice) w2 = Ops::AndNot(turning, w2);
+        own.D10[v] = Ops::Select(turning, Ops::Load(k.D10 + v * Width), own.D10[v]);
+        own.M[v] = Ops::Select(turning, Ops::Load(k.M + v * Width), own.M[v]);
+        own.Shift[v] = Ops::Select(turning, Ops::Load(k.Shift + v * Width), own.Shift[v]);
+      }
+      s.X[v] = xn;
+      s.P[v] = pn;
+      if constexpr (By239Twice) s.W2[v] = w2;
+      s.Out[v] = out;
     }
   }
 
-  // One chain of V * Width steps, the last lanes idle (passing their input on)
-  // when the series has fewer steps left. Needs Last >= V * Width + 1.
-  template <int V, bool By239Twice, bool Masked>
-  static void RunChain(const StepRun& run, int first, int count) {
-    constexpr int L = V * Width;
-    alignas(64) int16_t d[L], m[L], shift[L], active[L], index[L];
-    for (int slot = 0; slot < L; slot++) {
-      int g = slot % Width * V + slot / Width;  // the lane of vector slot / Width
-      int divisor = g < count ? first - 2 * g : 3;
-      Reciprocal r = ReciprocalOf(divisor);
-      d[slot] = static_cast<int16_t>(divisor);
-      m[slot] = static_cast<int16_t>(r.M);
-      shift[slot] = static_cast<int16_t>(r.Shift);
-      active[slot] = g < count ? -1 : 0;
-      index[slot] = static_cast<int16_t>(g);
+  // The closing steps of StepRun::Closing, cell by cell in ascending order.
+  template <bool By239Twice>
+  struct Closer {
+    const StepRun& Run;
+    int16_t Remainder = 0;
+
+    [[gnu::always_inline]] inline void Emit(int cell, int16_t value) {
+      int16_t complement =
+          cell < Run.Closing.HeadCount ? Run.Closing.Head[cell] : static_cast<int16_t>(9 - value);
+      if (By239Twice && Run.Closing.DivideBy239) {
+        int16_t dividend = static_cast<int16_t>(Remainder * 10 + complement);
+        Run.Closing.Target[cell] = static_cast<int16_t>(dividend / 239);
+        Remainder = static_cast<int16_t>(dividend % 239);
+      } else {
+        Run.Acc[cell] = value;
+        Run.Closing.Target[cell] = complement;
+      }
     }
-    Constants<V> k;
-    State<V> s;
+  };
+
+  // n cell times with every lane inside its step, lane 0 reading in (zeros
+  // when in is null) and the last lane writing cells 1 .. n, or handing them
+  // to the closing steps when it does the series' last step. The state is
+  // copied in and out so that the loop keeps it in registers.
+  template <int V, bool By239Twice, Form F, bool Closes>
+  static void Inside(State<V>& state, const Turn<V>& k, const int16_t* in, int16_t* acc, int n,
+                     Closer<By239Twice>& closer) {
+    State<V> s = state;
+    Own<V> unused;
+    for (int i = 0; i < n; i++) {
+      CellTime<V, By239Twice, F>(s, unused, k, in == nullptr ? int16_t{0} : in[i], 0);
+      if constexpr (Closes) {
+        closer.Emit(1 + i, Ops::LastLane(s.Out[V - 1]));
+      } else {
+        acc[1 + i] = Ops::LastLane(s.Out[V - 1]);
+      }
+    }
+    state = s;
+  }
+
+  template <int V, bool By239Twice, Form F>
+  static void InsideTurn(State<V>& s, const Turn<V>& k, const int16_t* in, int16_t* acc, int n,
+                         Closer<By239Twice>& closer, bool closes) {
+    if (in == nullptr && closes) {
+      Inside<V, By239Twice, F, true>(s, k, nullptr, acc, n, closer);
+    } else if (in == nullptr) {
+      Inside<V, By239Twice, F, false>(s, k, nullptr, acc, n, closer);
+    } else if (closes) {
+      Inside<V, By239Twice, F, true>(s, k, in, acc, n, closer);
+    } else {
+      Inside<V, By239Twice, F, false>(s, k, in, acc, n, closer);
+    }
+  }
+
+  // The constants of turn w: lane g does step w L + g - idle, a step before
+  // the first (idle, at the start of turn 0 only) with no numerator, so that
+  // it passes the zeros it reads on unchanged.
+  template <int V>
+  static void MakeTurn(Turn<V>& k, const StepRun& run, int w, int idle) {
+    constexpr int L = V * Width;
+    auto divisor = [&](int step) {
+      return step < 0 || step >= run.Steps ? 3 : run.First - 2 * step;
+    };
+    k.AllUniform = true;
     for (int v = 0; v < V; v++) {
-      k.D[v] = Ops::Load(d + v * Width);
-      k.M[v] = Ops::Load(m + v * Width);
-      k.Shift[v] = Ops::Load(shift + v * Width);
-      k.Active[v] = Ops::Load(active + v * Width);
-      k.Index[v] = Ops::Load(index + v * Width);
-      s.Out[v] = s.Rq[v] = s.R1[v] = s.R2[v] = Ops::Set(0);
-    }
-    int16_t* acc = run.Acc;
-    const int last = run.Last;
-    const int16_t d0 = run.Digit0, d1 = run.Digit1;
-    int t = 0;
-    // Cell 1 reaches the last lane at cell time L; its output first at L - 1.
-    for (; t < L - 1; t++) CellTime<V, By239Twice, Masked, true>(s, k, t, acc[t], d0, d1);
-    for (; t <= L; t++) {
-      CellTime<V, By239Twice, Masked, true>(s, k, t, acc[t], d0, d1);
-      acc[t - L + 1] = Ops::LastLane(s.Out[V - 1]);
-    }
-    for (; t <= last; t++) {
-      CellTime<V, By239Twice, Masked, false>(s, k, t, acc[t], d0, d1);
-      acc[t - L + 1] = Ops::LastLane(s.Out[V - 1]);
-    }
-    // Drain: nothing more is read; cells beyond Last are never written.
-    for (; t < last + L; t++) {
-      CellTime<V, By239Twice, Masked, false>(s, k, t, 0, d0, d1);
-      acc[t - L + 1] = Ops::LastLane(s.Out[V - 1]);
-    }
-  }
-
-  template <int V, bool By239Twice>
-  static bool RunSeries(const StepRun& run) {
-    constexpr int L = V * Width;
-    if (run.Last < L + 1) return false;
-    for (int done = 0; done < run.Steps; done += L) {
-      int first = run.First - 2 * done;
-      int count = run.Steps - done < L ? run.Steps - done : L;
-      if (count == L) {
-        RunChain<V, By239Twice, false>(run, first, count);
-      } else {
-        RunChain<V, By239Twice, true>(run, first, count);
+      // The vector's smallest divisor is in its last slot, the step furthest on
+      // (past the last step, in the drain, the lanes take 3: nothing is stored).
+      const int s = FloorLog2(divisor(w * L + LaneOf(v, Width - 1, V) - idle));
+      k.S[v] = Ops::MakeCount(s);
+      for (int slot = 0; slot < Width; slot++) {
+        const int at = v * Width + slot;
+        const int step = w * L + LaneOf(v, slot, V) - idle;
+        const int d = divisor(step);
+        const uint32_t reciprocal27 = Divisors.Reciprocal27[d / 2];
+        const int own = FloorLog2(d);
+        const bool idleLane = step < 0;  // its X stays 0: no multiplier needed
+        k.D10[at] = static_cast<int16_t>(10 * d);
+        k.M[at] = idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFrom(reciprocal27, own));
+        k.Shift[at] = static_cast<int16_t>(1 << (16 - own));
+        k.Uniform[at] =
+            idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFrom(reciprocal27, s));
+        if (!idleLane && Divisors.MinShift[d / 2] > s) k.AllUniform = false;
+        // Cell 0's quotient digit and cell 1's dividend: Digit0 (3 or 4) is
+        // below 2 d, so the digit is 0 or 1.
+        const int q0 = run.Digit0 >= d ? 1 : 0;
+        k.Q0[at] = idleLane ? int16_t{0} : static_cast<int16_t>(q0);
+        k.X1[at] =
+            idleLane ? int16_t{0} : static_cast<int16_t>(10 * (run.Digit0 - q0 * d) + run.Digit1);
+        k.Index[at] = static_cast<int16_t>(LaneOf(v, slot, V));
       }
     }
-    return true;
   }
 
-  template <int V25, int V239>
-  static bool Run(const StepRun& run) {
-    return run.By239Twice ? RunSeries<V239, true>(run) : RunSeries<V25, false>(run);
+  // The whole series on a rolling chain of V vectors. Turn w runs from cell
+  // time w C - 1, when lane 0 has the last cell of turn w - 1, over the L + 1
+  // cell times in which the lanes turn one by one (the rolling form), and then
+  // to (w + 1) C - 2 with every lane inside turn w. Lane 0 reads position t,
+  // cell t mod C; the last lane writes position t - L + 1.
+  template <int V, bool By239Twice>
+  static void RunChain(const StepRun& run) {
+    constexpr int L = V * Width;
+    const int c = run.Last + 1;
+    const int turns = (run.Steps + L - 1) / L;
+    const int idle = turns * L - run.Steps;
+    int16_t* acc = run.Acc;
+
+    Turn<V> k;
+    State<V> s;
+    Own<V> own;
+    Closer<By239Twice> closer{run};
+    MakeTurn<V>(k, run, 0, idle);
+    for (int v = 0; v < V; v++) {
+      s.X[v] = s.P[v] = s.W2[v] = s.Out[v] = Ops::Set(0);
+      own.D10[v] = Ops::Load(k.D10 + v * Width);
+      own.M[v] = Ops::Load(k.M + v * Width);
+      own.Shift[v] = Ops::Load(k.Shift + v * Width);
+    }
+    for (int w = 0; w <= turns; w++) {
+      if (w > 0 && w < turns) MakeTurn<V>(k, run, w, idle);
+      // The turn: lane rel has the last cell of its step (of turn w - 1) at
+      // cell time w C - 1 + rel. Lane 0 reads cell C - 1 of turn w - 1 and then
+      // cells 0 .. L - 1 of turn w; the last lane writes cells C - L .. C - 1
+      // of turn w - 1 and then cell 0 of turn w. Turn 0 reads zeros, and
+      // nothing comes after the last.
+      const bool reads = w > 0 && w < turns;
+      const bool readsLast = w > 1;
+      for (int rel = 0; rel <= L; rel++) {
+        int16_t x0 =
+            rel == 0 ? (readsLast ? acc[c - 1] : int16_t{0}) : (reads ? acc[rel - 1] : int16_t{0});
+        CellTime<V, By239Twice, Form::Rolling>(s, own, k, x0, rel);
+        const int16_t out = Ops::LastLane(s.Out[V - 1]);
+        if (rel < L) {
+          if (w == turns) {
+            closer.Emit(c - L + rel, out);
+          } else if (w > 0) {
+            acc[c - L + rel] = out;
+          }
+        } else if (w == turns - 1) {
+          closer.Emit(0, out);
+        } else if (w < turns) {
+          acc[0] = out;
+        }
+      }
+      if (w == turns) break;
+      // Every lane inside turn w: lane 0 at cells L .. C - 2, no head digits;
+      // the last lane writes cells 1 .. C - L - 1.
+      const int n = c - L - 1;  // cell times w C + L .. (w + 1) C - 2
+      const int16_t* in = w == 0 ? nullptr : acc + L;
+      if (k.AllUniform) {
+        InsideTurn<V, By239Twice, Form::Uniform>(s, k, in, acc, n, closer, w == turns - 1);
+      } else {
+        InsideTurn<V, By239Twice, Form::PerLane>(s, k, in, acc, n, closer, w == turns - 1);
+      }
+    }
+  }
+
+  // The chain for a series: as many vectors as serve it best. A chain of V
+  // vectors takes about V (turns C + 2 (L + 1)) vector cell times (the turns
+  // of C cells, and the filling and the draining, which cost about twice as
+  // much a cell time), weighted by how well V vectors keep the CPU busy: one
+  // vector waits on its own latency, and more than three no longer fit the
+  // registers. The weights (in hundredths) were measured on AVX2 (AMD Zen 3).
+  static int ChainVectors(const StepRun& run) {
+    static constexpr int Weight25[MaxVectors + 1] = {0, 160, 110, 105, 120, 110, 100};
+    static constexpr int Weight239[MaxVectors + 1] = {0, 220, 130, 110, 110, 100, 100};
+    const int* weight = run.By239Twice ? Weight239 : Weight25;
+    int best = 0;
+    int64_t bestCost = 0;
+    for (int v = 1; v <= MaxVectors && run.Last >= v * Width + 1; v++) {
+      int lanes = v * Width;
+      int64_t turns = (run.Steps + lanes - 1) / lanes;
+      int64_t cost = weight[v] * v * (turns * (run.Last + 1) + 2 * (lanes + 1));
+      if (best == 0 || cost < bestCost) {
+        best = v;
+        bestCost = cost;
+      }
+    }
+    return best;
+  }
+
+  template <bool By239Twice>
+  static bool RunSeries(const StepRun& run, int vectors) {
+    switch (vectors) {
+      case 1:
+        RunChain<1, By239Twice>(run);
+        return true;
+      case 2:
+        RunChain<2, By239Twice>(run);
+        return true;
+      case 3:
+        RunChain<3, By239Twice>(run);
+        return true;
+      case 4:
+        RunChain<4, By239Twice>(run);
+        return true;
+      case 5:
+        RunChain<5, By239Twice>(run);
+        return true;
+      case 6:
+        RunChain<6, By239Twice>(run);
+        return true;
+    }
+    return false;  // too few cells for the narrowest chain
+  }
+
+  // Runs the series on the chain that ChainVectors picks, or on `vectors`
+  // vectors when that is given (the tests try every width).
+  static bool Run(const StepRun& run, int vectors = 0) {
+    if (vectors == 0) vectors = ChainVectors(run);
+    if (vectors < 1 || vectors > MaxVectors || run.Last < vectors * Width + 1) return false;
+    return run.By239Twice ? RunSeries<true>(run, vectors) : RunSeries<false>(run, vectors);
   }
 };
 

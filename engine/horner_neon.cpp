@@ -17,10 +17,12 @@ static_assert(Magic25 % 2 == 0 && Magic239 % 2 == 0, "MulHiS halves its multipli
 
 struct Neon {
   using Vec = int16x8_t;
+  using Count = int16x8_t;  // minus the shift, in every lane: ushl shifts right by it
   static constexpr int Width = 8;
   static uint16x8_t ToU16(Vec a) { return vreinterpretq_u16_s16(a); }
   static Vec ToS16(uint16x8_t a) { return vreinterpretq_s16_u16(a); }
 
+  static Count MakeCount(int s) { return vdupq_n_s16(static_cast<int16_t>(-s)); }
   static Vec Set(int16_t x) { return vdupq_n_s16(x); }
   static Vec Load(const int16_t* p) { return vld1q_s16(p); }
   static Vec Add(Vec a, Vec b) { return vaddq_s16(a, b); }
@@ -33,24 +35,24 @@ struct Neon {
   }
   static Vec MulHiS(Vec a, Vec evenB) { return vqdmulhq_s16(a, vshrq_n_s16(evenB, 1)); }
   static Vec Srai4(Vec a) { return vshrq_n_s16(a, 4); }
-  static Vec SignBit(Vec a) { return ToS16(vshrq_n_u16(ToU16(a), 15)); }
+  static Vec ShiftRightU(Vec a, Count minusS) { return ToS16(vshlq_u16(ToU16(a), minusS)); }
+  static Vec Negative(Vec a) { return ToS16(vcltzq_s16(a)); }
   static Vec Equal(Vec a, Vec b) { return ToS16(vceqq_s16(a, b)); }
   static Vec And(Vec a, Vec b) { return vandq_s16(a, b); }
-  static Vec Or(Vec a, Vec b) { return vorrq_s16(a, b); }
+  static Vec AndNot(Vec mask, Vec b) { return vbicq_s16(b, mask); }
   static Vec Select(Vec mask, Vec a, Vec b) { return vbslq_s16(ToU16(mask), a, b); }
-  // Lanes move up by one; lane 0 takes the last lane of prev.
-  static Vec ShiftIn(Vec v, Vec prev) { return vextq_s16(prev, v, 7); }
-  static Vec ShiftInValue(Vec v, int16_t x) { return ShiftIn(v, vdupq_n_s16(x)); }
+  // Lanes move up by one; lane 0 takes x.
+  static Vec ShiftInValue(Vec v, int16_t x) { return vextq_s16(vdupq_n_s16(x), v, 7); }
   static int16_t LastLane(Vec v) { return vgetq_lane_s16(v, 7); }
 };
 
 }  // namespace
 
-// Six vectors a chain, 48 steps, as in the baseline lanes: a cell time then
-// holds more multiplies than the latency of the hand-over from lane to lane,
-// even on a core with two multiply pipes.
-bool RunNeon(const StepRun& run) {
-  return Lanes<Neon>::Run<6, 6>(run);
+bool RunNeon(const StepRun& run, int vectors) {
+  return Lanes<Neon>::Run(run, vectors);
+}
+int NeonVectors(const StepRun& run) {
+  return Lanes<Neon>::ChainVectors(run);
 }
 
 }  // namespace engine::lanes

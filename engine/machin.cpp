@@ -4,9 +4,10 @@
 //   4 arctan(1/239) = (1/239) (4 - (1/239^2) (4/3 - (1/239^2) (4/5 - ...)))
 // Division by 239^2 = 57121, outside 16 bits, is two divisions by 239.
 //
-// The set-up and closing steps are the register operations themselves; the
-// Horner steps in between, nearly all of the work, run fused and many at a
-// time (horner_lanes.h), with the same cells as a result.
+// The Horner steps, nearly all of the work, run fused and many at a time
+// (horner_lanes.h), each series from an Acc of zeros and with its closing
+// steps done as its cells come out, with the same cells as the register
+// operations would leave.
 #include "engine/digit_register.h"
 #include "engine/horner_lanes.h"
 
@@ -23,26 +24,102 @@ EnginePath Chosen() {
 #endif
 }
 
-// Acc := numerator/top - ratio (numerator/(top-2) - ratio (... numerator/3)),
-// with ratio 1/25 or 1/239^2, and then divided once more by the ratio.
-void SumSeries(const LeadingDigits& numerator, int16_t top, bool by239Twice, EnginePath path) {
-  LoadQuotient(Acc, numerator, top);
-  DivideBy(Acc, by239Twice ? 239 : 25);
-  if (by239Twice) DivideBy(Acc, 239);
-  if (top <= 3) return;
-  lanes::StepRun run = {.Acc = Acc.Cell,
-                        .Last = Sizes.LastIndex,
-                        .First = static_cast<int16_t>(top - 2),
-                        .Steps = (top - 3) / 2,
-                        .Digit0 = numerator.Digit[0],
-                        .Digit1 = numerator.Count > 1 ? numerator.Digit[1] : int16_t{0},
-                        .By239Twice = by239Twice};
-  bool done = (path == EnginePath::Avx2 && lanes::RunAvx2(run)) ||
-              (path == EnginePath::Baseline && lanes::RunBaseline(run));
+// One series and its closing steps:
+//   Acc := numerator/top - ratio (numerator/(top-2) - ratio (... numerator/3)),
+// with ratio 1/25 or 1/239^2, and then divided once more by the ratio; then
+// target := head, 9 - Acc (ComplementFrom), and target := target / 239
+// (DivideBy) when DivideBy239 is set. The vector paths do the closing steps
+// as the cells come out of the last step of the series; the scalar path
+// does them as the register operations, with the same cells.
+struct Series {
+  const LeadingDigits& Numerator;
+  int16_t Top;
+  bool By239Twice;
+  DigitRegister& Target;
+  const LeadingDigits& Head;
+  bool DivideBy239;
+};
+
+// Acc is below 0.05 after the first series, so its cells 0 and 1 are 0 and
+// the nines' complement under the head 3, 1 is 3.2 - Acc, less one unit in
+// the last place: Arc5 := 3.1999... - Acc.
+Series Series5() {
+  return {ThreePointTwo, Sizes.TopDivisor5, false, Arc5, HeadThreeOne, false};
+}
+// Acc is below 0.0001 after the second: cell 0 is 0, and 3.999... - Acc
+// stands for 4 - Acc; and then the factor 1/239 taken out of the series.
+Series Series239() {
+  return {Four, Sizes.TopDivisor239, true, Acc, HeadThree, true};
+}
+
+lanes::StepRun StepsOf(const Series& series) {
+  const LeadingDigits& numerator = series.Numerator;
+  return {.Acc = Acc.Cell,
+          .Last = Sizes.LastIndex,
+          .First = series.Top,
+          .Steps = (series.Top - 3) / 2 + 1,
+          .Digit0 = numerator.Digit[0],
+          .Digit1 = numerator.Count > 1 ? numerator.Digit[1] : int16_t{0},
+          .By239Twice = series.By239Twice,
+          .Closing = {.Target = series.Target.Cell,
+                      .Head = {series.Head.Digit[0], series.Head.Digit[1]},
+                      .HeadCount = series.Head.Count,
+                      .DivideBy239 = series.DivideBy239}};
+}
+
+int VectorsFor(EnginePath path, const Series& series) {
+  if (series.Top < 3) return 0;
+  switch (path) {
+    case EnginePath::Scalar:
+      return 0;
+    case EnginePath::Baseline:
+      return lanes::BaselineVectors(StepsOf(series));
+    case EnginePath::Avx2:
+      return lanes::Avx2Vectors(StepsOf(series));
+    case EnginePath::Neon:
 #if defined(__aarch64__)
-  done = done || (path == EnginePath::Neon && lanes::RunNeon(run));
+      return lanes::NeonVectors(StepsOf(series));
+#else
+      return 0;
 #endif
-  if (!done) lanes::RunScalar(run);
+  }
+  return 0;
+}
+
+bool RunLanes(const lanes::StepRun& run, EnginePath path, int vectors) {
+  switch (path) {
+    case EnginePath::Scalar:
+      return false;
+    case EnginePath::Baseline:
+      return lanes::RunBaseline(run, vectors);
+    case EnginePath::Avx2:
+      return lanes::RunAvx2(run, vectors);
+    case EnginePath::Neon:
+#if defined(__aarch64__)
+      return lanes::RunNeon(run, vectors);
+#else
+      return false;
+#endif
+  }
+  return false;
+}
+
+void SumSeries(const Series& series, EnginePath path, int vectors) {
+  lanes::StepRun run = StepsOf(series);
+  if (series.Top >= 3 && RunLanes(run, path, vectors)) return;
+  // The scalar path: the first step as the register operations, then the
+  // rest fused, then the closing steps as the register operations.
+  const int16_t ratio = series.By239Twice ? 239 : 25;
+  LoadQuotient(Acc, series.Numerator, series.Top);
+  DivideBy(Acc, ratio);
+  if (series.By239Twice) DivideBy(Acc, ratio);
+  if (series.Top > 3) {
+    run.First = static_cast<int16_t>(series.Top - 2);
+    run.Steps = (series.Top - 3) / 2;
+    lanes::RunScalar(run);
+  }
+  ComplementFrom(series.Target, Acc, series.Head);
+  if (series.DivideBy239) DivideBy(series.Target, 239);
 }
 
 }  // namespace
@@ -102,17 +179,27 @@ EnginePath ChosenPath() {
   return Chosen();
 }
 
-void ComputePiOn(EnginePath path) {
-  SumSeries(ThreePointTwo, Sizes.TopDivisor5, false, path);
-  // Acc is below 0.05 here, so its cells 0 and 1 are 0 and the nines'
-  // complement under the head 3, 1 is 3.2 - Acc, less one unit in the last place.
-  ComplementFrom(Arc5, Acc, HeadThreeOne);
+int LanesPerVector(EnginePath path) {
+  switch (path) {
+    case EnginePath::Scalar:
+      return 1;
+    case EnginePath::Baseline:
+      return 8;
+    case EnginePath::Avx2:
+      return 16;
+    case EnginePath::Neon:
+      return 8;
+  }
+  return 1;
+}
 
-  SumSeries(Four, Sizes.TopDivisor239, true, path);
-  // Acc is below 0.0001: cell 0 is 0, and 3.999... - Acc stands for 4 - Acc.
-  ComplementFrom(Acc, Acc, HeadThree);
-  DivideBy(Acc, 239);
+ChainWidths ChosenWidths(EnginePath path) {
+  return {VectorsFor(path, Series5()), VectorsFor(path, Series239())};
+}
 
+void ComputePiOn(EnginePath path, ChainWidths widths) {
+  SumSeries(Series5(), path, widths.Series5);
+  SumSeries(Series239(), path, widths.Series239);
   FinalDifference(Acc, Arc5);
 }
 

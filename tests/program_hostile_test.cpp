@@ -155,6 +155,9 @@ class TerminalSignals : public ::testing::TestWithParam<SignalCase> {};
 // SIGTERM, SIGHUP and SIGQUIT end the program by the same signal, and the
 // settings are put back first, whether it waits at the prompt or works.
 TEST_P(TerminalSignals, EndTheProgramAndRestoreTheSettings) {
+  if (Emulated() && GetParam().Signal > SIGRTMIN + 2) {
+    GTEST_SKIP() << "qemu-user keeps the highest real-time signals for itself";
+  }
   Terminal t;
   ASSERT_TRUE(StartAtTerminal(t));
   ASSERT_TRUE(WaitForText(t, "N < 2150"));
