@@ -74,6 +74,7 @@ enum class EnginePath {
 };
 bool PathAvailable(EnginePath path);
 EnginePath ChosenPath();  // the path ComputePi takes on this CPU
+const char* PathName(EnginePath path);
 // The vector paths run each series on a chain of steps, some vectors of
 // LanesPerVector lanes long; each picks the width that serves the sizes best
 // unless it is given one (0: its own choice; a width too long for the

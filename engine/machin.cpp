@@ -179,6 +179,20 @@ EnginePath ChosenPath() {
   return Chosen();
 }
 
+const char* PathName(EnginePath path) {
+  switch (path) {
+    case EnginePath::Scalar:
+      return "scalar";
+    case EnginePath::Baseline:
+      return "baseline x86-64";
+    case EnginePath::Avx2:
+      return "AVX2";
+    case EnginePath::Neon:
+      return "NEON";
+  }
+  return "?";
+}
+
 int LanesPerVector(EnginePath path) {
   switch (path) {
     case EnginePath::Scalar:

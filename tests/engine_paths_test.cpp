@@ -52,20 +52,6 @@ std::vector<int16_t> PathResult(EnginePath path, ChainWidths widths = {}) {
   return Result();
 }
 
-const char* Name(EnginePath path) {
-  switch (path) {
-    case EnginePath::Scalar:
-      return "scalar";
-    case EnginePath::Baseline:
-      return "baseline vector";
-    case EnginePath::Avx2:
-      return "AVX2";
-    case EnginePath::Neon:
-      return "NEON";
-  }
-  return "?";
-}
-
 struct EnginePaths : ::testing::TestWithParam<int> {};
 
 // Shard k takes every LastIndex congruent to k, so that the shards share the
@@ -75,7 +61,7 @@ TEST_P(EnginePaths, MatchTheLiteralCompositionCellForCellWithTheChainsTheyPick) 
     const std::vector<int16_t> expected = LiteralResult(last);
     for (EnginePath path : Paths) {
       if (!engine::PathAvailable(path)) continue;
-      ASSERT_TRUE(PathResult(path) == expected) << Name(path) << ", LastIndex " << last;
+      ASSERT_TRUE(PathResult(path) == expected) << engine::PathName(path) << ", LastIndex " << last;
     }
   }
 }
@@ -118,7 +104,7 @@ TEST_P(ChainWidthEdges, EveryWidthMatchesTheLiteralCompositionCellForCell) {
       if (!engine::PathAvailable(path)) continue;
       for (int v = 1; v <= engine::MaxChainVectors; v++) {
         ASSERT_TRUE(PathResult(path, {v, v}) == expected)
-            << Name(path) << ", " << v << " vectors, LastIndex " << last;
+            << engine::PathName(path) << ", " << v << " vectors, LastIndex " << last;
       }
     }
   }
@@ -179,8 +165,8 @@ TEST(EnginePaths, TheVectorPathsPickAChainForEveryLongRegister) {
   for (EnginePath path : VectorPaths) {
     if (!engine::PathAvailable(path)) continue;
     ChainWidths widths = engine::ChosenWidths(path);
-    EXPECT_GE(widths.Series5, 1) << Name(path);
-    EXPECT_GE(widths.Series239, 1) << Name(path);
+    EXPECT_GE(widths.Series5, 1) << engine::PathName(path);
+    EXPECT_GE(widths.Series239, 1) << engine::PathName(path);
   }
 }
 

@@ -16,20 +16,6 @@ using engine::EnginePath;
 
 namespace {
 
-const char* Name(EnginePath path) {
-  switch (path) {
-    case EnginePath::Scalar:
-      return "scalar";
-    case EnginePath::Baseline:
-      return "baseline x86-64";
-    case EnginePath::Avx2:
-      return "AVX2";
-    case EnginePath::Neon:
-      return "NEON";
-  }
-  return "?";
-}
-
 double Milliseconds(EnginePath path, int places) {
   auto start = std::chrono::steady_clock::now();
   engine::DeriveSizes(static_cast<int16_t>(places + 2));
@@ -56,7 +42,8 @@ int main(int argc, char** argv) {
     ratio.push_back(scalar.back() / chosen.back());
   }
   std::printf("N = %d, %d interleaved rounds, medians: scalar %.2f ms, %s %.2f ms\n", places,
-              rounds, Median(scalar), Name(fast), Median(chosen));
-  std::printf("%s path: %.1f times the scalar path's speed\n", Name(fast), Median(ratio));
+              rounds, Median(scalar), engine::PathName(fast), Median(chosen));
+  std::printf("%s path: %.1f times the scalar path's speed\n", engine::PathName(fast),
+              Median(ratio));
   return 0;
 }
