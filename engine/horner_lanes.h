@@ -71,7 +71,7 @@ bool RunAvx2(const StepRun& run, int vectors);
 int BaselineVectors(const StepRun& run);  // 0: none fits
 int Avx2Vectors(const StepRun& run);
 bool Avx2Available();
-bool RunNeon(const StepRun& run, int vectors);  // 16-bit lanes of NEON; AArch64 only
+bool RunNeon(const StepRun& run, int vectors);  // 16-bit lanes of NEON, on AArch64
 int NeonVectors(const StepRun& run);
 constexpr int MaxVectors = 6;
 

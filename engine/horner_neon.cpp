@@ -57,4 +57,15 @@ int NeonVectors(const StepRun& run) {
 
 }  // namespace engine::lanes
 
+#else
+
+namespace engine::lanes {
+bool RunNeon(const StepRun&, int) {
+  return false;
+}
+int NeonVectors(const StepRun&) {
+  return 0;
+}
+}  // namespace engine::lanes
+
 #endif

@@ -77,11 +77,7 @@ int VectorsFor(EnginePath path, const Series& series) {
     case EnginePath::Avx2:
       return lanes::Avx2Vectors(StepsOf(series));
     case EnginePath::Neon:
-#if defined(__aarch64__)
       return lanes::NeonVectors(StepsOf(series));
-#else
-      return 0;
-#endif
   }
   return 0;
 }
@@ -95,11 +91,7 @@ bool RunLanes(const lanes::StepRun& run, EnginePath path, int vectors) {
     case EnginePath::Avx2:
       return lanes::RunAvx2(run, vectors);
     case EnginePath::Neon:
-#if defined(__aarch64__)
       return lanes::RunNeon(run, vectors);
-#else
-      return false;
-#endif
   }
   return false;
 }
