@@ -1,7 +1,7 @@
 // The console's rules, the same on every system: the screen's cursor and its
 // 80-column rows, the output buffer, the line editor and its keys, the number
 // rules, the run-time error stop and Ctrl-Break. Everything the system does
-// for it goes through the small table of console/terminal.h.
+// for it goes through the small table of console/platform.h.
 //
 // What it assumes of the terminal: it shows '\n' as a line end, '\b' moves
 // the cursor one column left, and it understands two escape sequences:
@@ -20,7 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/terminal.h"
+#include "console/platform.h"
 
 namespace console {
 namespace {
@@ -32,7 +32,7 @@ constexpr int WaitForever = -1;
 constexpr int EndOfInput = -1;  // FetchByte results besides a byte
 constexpr int TimedOut = -2;
 
-const Terminal* Term = &SystemTerminal;  // the system's, or the tests' own
+const Platform* System;  // the system's table, or the tests' own
 
 int16_t Pending;  // the pending error code, 0 = none
 int Column = 1;   // where the next character goes, 1..80
@@ -54,14 +54,14 @@ void FlushOutput() {
   if (OutLen == 0) return;
   size_t len = OutLen;
   OutLen = 0;
-  Term->Write(OutBuf, len);
+  System->Write(OutBuf, len);
 }
 
 // Every way out: the screen's last bytes, then the user's settings back.
 [[noreturn]] void Terminate(int status) {
   FlushOutput();
-  Term->Restore();
-  Term->End(status);
+  System->Restore();
+  System->End(status);
   std::abort();  // a terminal's End does not return
 }
 
@@ -102,7 +102,7 @@ void EmitBlanks(int count) {
 }
 
 [[noreturn]] void ActOnBreak() {
-  Term->DropInput();
+  System->DropInput();
   InPos = InLen = 0;
   Emit('^');
   Emit('C');
@@ -123,17 +123,17 @@ int FetchByte(int timeoutMs) {
     Pushback = EndOfInput;
     return b;
   }
-  if (Term->BreakNoted()) ActOnBreak();
+  if (System->BreakNoted()) ActOnBreak();
   if (InputEnded) return EndOfInput;
   if (InPos < InLen) return InBuf[InPos++];
   FlushOutput();
-  int n = Term->Read(InBuf, sizeof InBuf, timeoutMs);
+  int n = System->Read(InBuf, sizeof InBuf, timeoutMs);
   if (n > 0) {
     InLen = static_cast<size_t>(n);
     InPos = 1;
     return InBuf[0];
   }
-  if (Term->BreakNoted()) ActOnBreak();
+  if (System->BreakNoted()) ActOnBreak();
   if (n == ReadNothing) return TimedOut;
   InputEnded = true;
   return EndOfInput;
@@ -208,7 +208,7 @@ void ReadLine() {
         TakeEscape();
         break;
       case 4:  // Ctrl-D ends the input at a terminal, on an empty line
-        if (Term->IsTerminal(Stream::Input) && LineLen == 0) StopAtEndOfInput();
+        if (System->IsTerminal(Stream::Input) && LineLen == 0) StopAtEndOfInput();
         break;
       default:
         TakeChar(key);
@@ -275,12 +275,12 @@ void ResetState() {
 }  // namespace
 
 void SetUpConsole() {
-  Term->SetUp();
+  System->SetUp();
 }
 
 void ClearScreen() {
   if (Pending) return;
-  if (Term->IsTerminal(Stream::Output)) PutRaw("\x1b[H\x1b[2J");
+  if (System->IsTerminal(Stream::Output)) PutRaw("\x1b[H\x1b[2J");
   Column = 1;
 }
 
@@ -370,20 +370,24 @@ void SkipLine() {
 
 void CheckIO(const char* file, int line) {
   if (Pending) StopWithError(file, line);
-  if (Term->IsTerminal(Stream::Output)) FlushOutput();
-  if (Term->BreakNoted()) ActOnBreak();
+  if (System->IsTerminal(Stream::Output)) FlushOutput();
+  if (System->BreakNoted()) ActOnBreak();
 }
 
 void WriteErrorText(const char* text) {
-  Term->WriteError(text, std::strlen(text));
+  System->WriteError(text, std::strlen(text));
 }
 
 void EndProgram(int status) {
   Terminate(status);
 }
 
-void UseTerminal(const Terminal& terminal) {
-  Term = &terminal;
+void ReadTimeOfDay(TimeOfDay& time) {
+  System->ReadTimeOfDay(time);
+}
+
+void UsePlatform(const Platform& platform) {
+  System = &platform;
   ResetState();
 }
 

@@ -34,6 +34,12 @@ void CheckIO(const char* file = __builtin_FILE(), int line = __builtin_LINE());
 // digits. Returns false for anything else.
 bool ParseNumber(const char* token, int length, int32_t* value);
 
+// A time of day as the system's clock gives it.
+struct TimeOfDay {
+  int Hour, Minute, Second, Hundredth;
+};
+void ReadTimeOfDay(TimeOfDay& time);
+
 // For the command line, before or without SetUpConsole: writes `text` to
 // standard error in one write, whose failure changes nothing.
 void WriteErrorText(const char* text);

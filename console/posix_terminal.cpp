@@ -1,6 +1,7 @@
-// The console's terminal on a POSIX system: standard input and output, the
-// settings of the terminal, the signals, and the faults of the platform. The
-// one file of the program that knows about them; a port replaces it.
+// The console's platform on a POSIX system: standard input and output, the
+// settings of the terminal, the signals, the clock, and the faults of the
+// platform. The one file of the program that knows about them; a port to
+// another system is a file of its own that fills the same table.
 //
 // Settings. When standard input is a terminal (open for reading), SetUp saves
 // its settings, the user's, and switches it to the console's own mode, made
@@ -41,7 +42,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/terminal.h"
+#include "console/platform.h"
 
 namespace console {
 namespace {
@@ -431,9 +432,20 @@ void End(int status) {
   std::exit(status);
 }
 
+void ReadLocalTime(TimeOfDay& time) {
+  struct timespec now;
+  struct tm local;
+  clock_gettime(CLOCK_REALTIME, &now);
+  localtime_r(&now.tv_sec, &local);
+  time.Hour = local.tm_hour;
+  time.Minute = local.tm_min;
+  time.Second = local.tm_sec;
+  time.Hundredth = static_cast<int>(now.tv_nsec / 10000000);
+}
+
 }  // namespace
 
-const Terminal SystemTerminal = {
+const Platform SystemPlatform = {
     .SetUp = SetUp,
     .IsTerminal = IsTerminal,
     .Read = Read,
@@ -443,6 +455,7 @@ const Terminal SystemTerminal = {
     .DropInput = DropInput,
     .Restore = Restore,
     .End = End,
+    .ReadTimeOfDay = ReadLocalTime,
 };
 
 }  // namespace console

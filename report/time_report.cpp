@@ -1,5 +1,3 @@
-#include <time.h>
-
 #include "console/console.h"
 #include "report/report.h"
 
@@ -9,15 +7,15 @@ ClockTime StartTime;
 ClockTime EndTime;
 ClockTime TotalTime;
 
+// The clock gives each field in its range (0-23, 0-59, 0-60, 0-99), which
+// 16 bits hold.
 void ReadClock(ClockTime& time) {
-  struct timespec now;
-  struct tm local;
-  clock_gettime(CLOCK_REALTIME, &now);
-  localtime_r(&now.tv_sec, &local);
-  time.Hour = static_cast<int16_t>(local.tm_hour);
-  time.Minute = static_cast<int16_t>(local.tm_min);
-  time.Second = static_cast<int16_t>(local.tm_sec);
-  time.Hundredth = static_cast<int16_t>(now.tv_nsec / 10000000);
+  console::TimeOfDay now;
+  console::ReadTimeOfDay(now);
+  time.Hour = static_cast<int16_t>(now.Hour);
+  time.Minute = static_cast<int16_t>(now.Minute);
+  time.Second = static_cast<int16_t>(now.Second);
+  time.Hundredth = static_cast<int16_t>(now.Hundredth);
 }
 
 // One test per field suffices for times of day; the hour keeps whatever sign

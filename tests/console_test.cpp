@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "console/terminal.h"
+#include "console/platform.h"
 #include "tests/support/child_process.h"
 #include "tests/support/memory_terminal.h"
 
@@ -269,9 +269,23 @@ int Deeper(int depth) {
   return depth < 0 ? 0 : Deeper(depth + 1) + frame[0];
 }
 
+TEST(SystemPlatform, GivesALocalTimeOfDay) {
+  console::UsePlatform(console::SystemPlatform);
+  console::TimeOfDay now;
+  console::ReadTimeOfDay(now);
+  EXPECT_GE(now.Hour, 0);
+  EXPECT_LE(now.Hour, 23);
+  EXPECT_GE(now.Minute, 0);
+  EXPECT_LE(now.Minute, 59);
+  EXPECT_GE(now.Second, 0);
+  EXPECT_LE(now.Second, 60);  // a leap second
+  EXPECT_GE(now.Hundredth, 0);
+  EXPECT_LE(now.Hundredth, 99);
+}
+
 // The handlers run on a stack of their own: a stack overflow still puts the
 // terminal's settings back, then ends by SIGSEGV.
-TEST(SystemTerminal, AStackOverflowStillPutsTheSettingsBack) {
+TEST(SystemPlatform, AStackOverflowStillPutsTheSettingsBack) {
   int master, slave;
   ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
   struct termios before;
@@ -286,7 +300,7 @@ TEST(SystemTerminal, AStackOverflowStillPutsTheSettingsBack) {
     setrlimit(RLIMIT_STACK, &stack);
     setrlimit(RLIMIT_CORE, &noCore);
     signal(SIGSEGV, SIG_DFL);
-    console::UseTerminal(console::SystemTerminal);
+    console::UsePlatform(console::SystemPlatform);
     console::SetUpConsole();
     _exit(Deeper(1));
   }

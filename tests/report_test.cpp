@@ -87,17 +87,14 @@ TEST(PrintTimeReport, ThreeRowsWithoutLeadingZeros) {
             "TOTAL    TIME :=0:0:0.0\n");
 }
 
-TEST(ReadClock, GivesATimeOfDay) {
-  ClockTime now;
-  report::ReadClock(now);
-  EXPECT_GE(now.Hour, 0);
-  EXPECT_LE(now.Hour, 23);
-  EXPECT_GE(now.Minute, 0);
-  EXPECT_LE(now.Minute, 59);
-  EXPECT_GE(now.Second, 0);
-  EXPECT_LE(now.Second, 60);  // a leap second
-  EXPECT_GE(now.Hundredth, 0);
-  EXPECT_LE(now.Hundredth, 99);
+TEST(ReadClock, TakesEachFieldFromTheSystemsClock) {
+  testing_support::memory_terminal::Clock = {23, 59, 59, 99};
+  ClockTime now = {};
+  RunInMemory("", [&] { report::ReadClock(now); });
+  EXPECT_EQ(now.Hour, 23);
+  EXPECT_EQ(now.Minute, 59);
+  EXPECT_EQ(now.Second, 59);
+  EXPECT_EQ(now.Hundredth, 99);
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
-// A terminal in memory behind the console's table of terminal functions, for
-// the tests, the fuzzer and the benchmark: input taken from memory, output
-// and standard error handed to functions, and the end of the program handed
-// to a function that must not return (it may throw). Neither stream is a
-// terminal and no Ctrl-C ever comes. Written whole in this header, so that
+// A terminal in memory behind the console's platform table, for the tests,
+// the fuzzer and the benchmark: input taken from memory, output and standard
+// error handed to functions, the end of the program handed to a function that
+// must not return (it may throw), and a clock that shows what it is set to.
+// Neither stream is a terminal and no Ctrl-C ever comes. Written whole in this header, so that
 // whatever uses it needs no source of its own.
 #pragma once
 
@@ -14,7 +14,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/terminal.h"
+#include "console/platform.h"
 
 namespace testing_support {
 namespace memory_terminal {
@@ -24,6 +24,7 @@ inline size_t InputSize, InputPos;                      // how many, and how man
 inline void (*Output)(const char* bytes, size_t size);  // takes standard output
 inline void (*Errors)(const char* bytes, size_t size);  // takes standard error
 inline void (*End)(int status);                         // takes the end
+inline console::TimeOfDay Clock;                        // what the clock shows
 
 inline void SetUp() {}
 inline bool IsTerminal(console::Stream) {
@@ -50,8 +51,11 @@ inline void Ends(int status) {
   if (End) End(status);
   std::abort();  // End must not return
 }
+inline void ReadTimeOfDay(console::TimeOfDay& time) {
+  time = Clock;
+}
 
-inline const console::Terminal Table = {
+inline const console::Platform Table = {
     .SetUp = SetUp,
     .IsTerminal = IsTerminal,
     .Read = Read,
@@ -61,6 +65,7 @@ inline const console::Terminal Table = {
     .DropInput = DropInput,
     .Restore = Restore,
     .End = Ends,
+    .ReadTimeOfDay = ReadTimeOfDay,
 };
 
 }  // namespace memory_terminal
@@ -77,7 +82,7 @@ inline void UseMemoryTerminal(const char* input, size_t size,
   memory_terminal::Output = output;
   memory_terminal::Errors = errors;
   memory_terminal::End = end;
-  console::UseTerminal(memory_terminal::Table);
+  console::UsePlatform(memory_terminal::Table);
 }
 
 struct MemoryRun {

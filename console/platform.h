@@ -1,10 +1,14 @@
-// What the console needs of the system it runs on: a table of a few
-// functions. console/posix_terminal.cpp fills it for a POSIX terminal (a port
-// to another system replaces that one file); the tests plug in a terminal in
-// memory. The console itself never asks which terminal it has.
+// What the program needs of the system it runs on: a table of a few
+// functions, the terminal's and the clock's. console/posix_terminal.cpp fills
+// it for a POSIX system (a port to another system is one new file that fills
+// the same table); the tests plug in a terminal in memory. main installs the
+// system's table before anything else; the console itself never asks which
+// system it has.
 #pragma once
 
 #include <cstddef>
+
+#include "console/console.h"
 
 namespace console {
 
@@ -14,7 +18,7 @@ enum class Stream { Input, Output };
 constexpr int ReadEnded = 0;     // the input is over: used up, closed or unreadable
 constexpr int ReadNothing = -1;  // the time ran out, or a Ctrl-C was noted
 
-struct Terminal {
+struct Platform {
   // Once at start: the console's own mode when standard input is a terminal,
   // and Ctrl-C noted from then on.
   void (*SetUp)();
@@ -36,13 +40,16 @@ struct Terminal {
   void (*Restore)();
   // Ends the program with `status`; does not return.
   void (*End)(int status);
+  // The local time of day from the system's clock, hundredths truncated.
+  void (*ReadTimeOfDay)(TimeOfDay& time);
 };
 
-// The terminal of the system the program runs on, the console's own.
-extern const Terminal SystemTerminal;
+// The table of the system the program is built for; whichever platform file
+// is built defines it.
+extern const Platform SystemPlatform;
 
-// Makes the console use `terminal` from now on, with every piece of the
+// Makes the console use `platform` from now on, with every piece of the
 // console's state as at the program's start.
-void UseTerminal(const Terminal& terminal);
+void UsePlatform(const Platform& platform);
 
 }  // namespace console
