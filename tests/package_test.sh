@@ -29,8 +29,9 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [ "$(field Maintainer)" = "$maintainer" ] || fail "Maintainer: $(field Maintainer)"
 version=$(field Version)
 [[ $version != *-* ]] || fail "a native package has no Debian revision: $version"
-# Written by dpkg-shlibdeps, with the versions the program needs.
-grep -q 'libc6 (>= ' <<<"$(field Depends)" || fail "Depends: $(field Depends)"
+# Written by dpkg-shlibdeps, with the versions the program needs: the
+# program is linked against the C library alone.
+grep -q -x 'libc6 (>= [^,]*)' <<<"$(field Depends)" || fail "Depends: $(field Depends)"
 
 dpkg-deb -x "$deb" "$work/root"
 doc=$work/root/usr/share/doc/machin-pi
