@@ -19,6 +19,7 @@
 #include "tests/support/child_process.h"
 #include "tests/support/memory_terminal.h"
 
+using testing_support::MemorySetup;
 using testing_support::RunInMemory;
 
 namespace {
@@ -86,12 +87,15 @@ void ReadAll() {
   }
 }
 
+constexpr bool AtATerminal = true;
+
 struct KeyCase {
   const char* Name;
   std::string Input;
   std::vector<int32_t> Read;
   std::string Screen;
   int Status;
+  bool InputIsTerminal = false;
 };
 
 TEST(LineEditor, KeysEchoAndNumbersReadAsTheConsoleRulesSay) {
@@ -130,6 +134,9 @@ TEST(LineEditor, KeysEchoAndNumbersReadAsTheConsoleRulesSay) {
        {20},
        "20\n",
        0},
+      {"Ctrl-D on an empty line in a pipe is ignored", "\x04 20\n", {20}, " 20\n", 0},
+      {"Ctrl-D on an empty line ends the input at a terminal", "\x04 20\n", {}, "", 0, AtATerminal},
+      {"Ctrl-D after a key at a terminal is ignored", " \x04 20\n", {20}, "  20\n", 0, AtATerminal},
       {"CR ends a line and the LF after it is dropped", "20\r\n30\r\n", {20, 30}, "20\n30\n", 0},
       {"CR CR is an empty line between", "20\r\r30\n", {20, 30}, "20\n\n30\n", 0},
       {"the rest of a line is skipped", "20 30\n40\n", {20, 40}, "20 30\n40\n", 0},
@@ -153,9 +160,39 @@ TEST(LineEditor, KeysEchoAndNumbersReadAsTheConsoleRulesSay) {
       {"no input at all", "", {}, "", 0},
   };
   for (const KeyCase& c : cases) {
-    auto run = RunInMemory(c.Input, ReadAll);
+    auto run =
+        RunInMemory(MemorySetup{.Input = c.Input, .InputIsTerminal = c.InputIsTerminal}, ReadAll);
     EXPECT_EQ(Values, c.Read) << c.Name;
     EXPECT_EQ(run.Screen, c.Screen) << c.Name;
+    EXPECT_EQ(run.Status, c.Status) << c.Name;
+  }
+}
+
+// The screen up to the run-time error message, if any.
+std::string BeforeError(const std::string& screen) {
+  return screen.substr(0, screen.find("Runtime error "));
+}
+
+// An ESC that nothing follows within its wait is the Escape key: the keys
+// after the pause are typed text. The pauses are the memory terminal's, so
+// that no loaded machine can make them too short.
+TEST(LineEditor, ALoneEscapeIsTheEscapeKeyOnceItsWaitRunsOut) {
+  const std::string keys = "12\x1b[A5\n";
+  const struct {
+    const char* Name;
+    std::vector<size_t> Pauses;
+    std::vector<int32_t> Read;
+    std::string Screen;
+    int Status;
+  } cases[] = {
+      {"a pause after the Escape", {3}, {}, "12\b \b\b \b[A5\n", 106},
+      {"no pause: an arrow key's sequence", {}, {125}, "125\n", 0},
+      {"a pause inside the sequence", {4}, {125}, "125\n", 0},
+  };
+  for (const auto& c : cases) {
+    auto run = RunInMemory(MemorySetup{.Input = keys, .Pauses = c.Pauses}, ReadAll);
+    EXPECT_EQ(Values, c.Read) << c.Name;
+    EXPECT_EQ(BeforeError(run.Screen), c.Screen) << c.Name;
     EXPECT_EQ(run.Status, c.Status) << c.Name;
   }
 }
@@ -235,8 +272,46 @@ TEST(Console, EndOfInputEndsTheRowFirstWhenTheCursorIsNotAtColumn1) {
   EXPECT_EQ(rowStart.Status, 0);
 }
 
-TEST(Console, ClearScreenWritesNothingWhenNotATerminal) {
-  EXPECT_EQ(RunInMemory("", [] { console::ClearScreen(); }).Screen, "");
+// What reaches the system, write by write: at a terminal each statement's
+// output at its CheckIO; anywhere, the output so far before each wait for a
+// key, and the rest at the end.
+TEST(Console, OutputIsHandedOverAtEachStatementOnlyAtATerminal) {
+  auto twoStatements = [] {
+    console::WriteText("ab", 0);
+    console::CheckIO();
+    console::WriteText("cd", 0);
+    console::CheckIO();
+  };
+  auto promptAndRead = [] {
+    console::WriteText("N?", 0);
+    console::EndLine();
+    console::CheckIO();
+    console::ReadInt();
+    console::SkipLine();
+    console::CheckIO();
+  };
+  auto clear = [] {
+    console::ClearScreen();
+    console::CheckIO();
+  };
+  const struct {
+    const char* Name;
+    bool OutputIsTerminal;
+    std::string Input;
+    std::function<void()> Body;
+    std::vector<std::string> Writes;
+  } cases[] = {
+      {"two statements at a terminal", AtATerminal, "", twoStatements, {"ab", "cd"}},
+      {"two statements in a pipe", false, "", twoStatements, {"abcd"}},
+      {"a prompt and its answer in a pipe", false, "20\n", promptAndRead, {"N?\n", "20\n"}},
+      {"ClearScreen at a terminal", AtATerminal, "", clear, {"\x1b[H\x1b[2J"}},
+      {"ClearScreen in a pipe", false, "", clear, {}},
+  };
+  for (const auto& c : cases) {
+    auto run =
+        RunInMemory(MemorySetup{.Input = c.Input, .OutputIsTerminal = c.OutputIsTerminal}, c.Body);
+    EXPECT_EQ(run.Writes, c.Writes) << c.Name;
+  }
 }
 
 TEST(Console, EndProgramHandsOverTheBufferedOutputAndEndsWithItsStatus) {

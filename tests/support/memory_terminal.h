@@ -2,8 +2,10 @@
 // the fuzzer and the benchmark: input taken from memory, output and standard
 // error handed to functions, the end of the program handed to a function that
 // must not return (it may throw), and a clock that shows what it is set to.
-// Neither stream is a terminal and no Ctrl-C ever comes. Written whole in this header, so that
-// whatever uses it needs no source of its own.
+// Either stream may be told to act as a terminal (neither does unless told),
+// and the input may hold pauses where a timed read runs out of time, so that
+// the timing rules need no real clock. No Ctrl-C ever comes. Written whole in
+// this header, so that whatever uses it needs no source of its own.
 #pragma once
 
 #include <algorithm>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "console/console.h"
 #include "console/platform.h"
@@ -25,13 +28,23 @@ inline void (*Output)(const char* bytes, size_t size);  // takes standard output
 inline void (*Errors)(const char* bytes, size_t size);  // takes standard error
 inline void (*End)(int status);                         // takes the end
 inline console::TimeOfDay Clock;                        // what the clock shows
+inline bool InputIsTerminal, OutputIsTerminal;          // which streams act as terminals
+inline std::vector<size_t> Pauses;  // where the keys stop for longer than any wait, in order
+inline size_t PausesPassed;
 
 inline void SetUp() {}
-inline bool IsTerminal(console::Stream) {
-  return false;
+inline bool IsTerminal(console::Stream stream) {
+  return stream == console::Stream::Input ? InputIsTerminal : OutputIsTerminal;
 }
-inline int Read(unsigned char* into, size_t size, int) {
-  size_t count = std::min(size, InputSize - InputPos);
+// Reads at most up to the next pause. At a pause a timed read runs out of
+// time, and a read without a limit waits through it.
+inline int Read(unsigned char* into, size_t size, int timeoutMs) {
+  if (PausesPassed < Pauses.size() && InputPos == Pauses[PausesPassed]) {
+    PausesPassed++;
+    if (timeoutMs >= 0) return console::ReadNothing;
+  }
+  size_t end = PausesPassed < Pauses.size() ? Pauses[PausesPassed] : InputSize;
+  size_t count = std::min(size, end - InputPos);
   std::memcpy(into, Input + InputPos, count);
   InputPos += count;
   return static_cast<int>(count);  // 0, console::ReadEnded, once all is read
@@ -71,7 +84,8 @@ inline const console::Platform Table = {
 }  // namespace memory_terminal
 
 // Makes the console read `input`, hand its output to `output` and its end to
-// `end` (and standard error to `errors`), with all its state as at the start.
+// `end` (and standard error to `errors`), with all its state as at the start;
+// no pauses, and neither stream a terminal.
 inline void UseMemoryTerminal(const char* input, size_t size,
                               void (*output)(const char* bytes, size_t size),
                               void (*end)(int status),
@@ -82,13 +96,25 @@ inline void UseMemoryTerminal(const char* input, size_t size,
   memory_terminal::Output = output;
   memory_terminal::Errors = errors;
   memory_terminal::End = end;
+  memory_terminal::InputIsTerminal = memory_terminal::OutputIsTerminal = false;
+  memory_terminal::Pauses.clear();
+  memory_terminal::PausesPassed = 0;
   console::UsePlatform(memory_terminal::Table);
 }
 
+// What the console meets in a run.
+struct MemorySetup {
+  std::string Input;                // the keys
+  std::vector<size_t> Pauses = {};  // where in Input the user pauses, longer than any wait
+  bool InputIsTerminal = false;
+  bool OutputIsTerminal = false;
+};
+
 struct MemoryRun {
-  std::string Screen;  // everything written, as the transcript would hold it
-  std::string Errors;  // everything written to standard error
-  int Status = -1;     // exit status, or -1 when the code returned normally
+  std::string Screen;               // everything written, as the transcript would hold it
+  std::vector<std::string> Writes;  // the same, as the console handed it over, write by write
+  std::string Errors;               // everything written to standard error
+  int Status = -1;                  // exit status, or -1 when the code returned normally
 };
 
 namespace memory_terminal {
@@ -99,6 +125,7 @@ struct Ended {
 };
 inline void CaptureScreen(const char* bytes, size_t size) {
   Running->Screen.append(bytes, size);
+  Running->Writes.emplace_back(bytes, size);
 }
 inline void CaptureErrors(const char* bytes, size_t size) {
   Running->Errors.append(bytes, size);
@@ -109,12 +136,15 @@ inline void Throw(int status) {
 
 }  // namespace memory_terminal
 
-// Feeds `input` to the console, calls `body`, and stops at the console's end.
-inline MemoryRun RunInMemory(const std::string& input, const std::function<void()>& body) {
+// Sets the console before `setup`, calls `body`, and stops at the console's end.
+inline MemoryRun RunInMemory(const MemorySetup& setup, const std::function<void()>& body) {
   MemoryRun run;
   memory_terminal::Running = &run;
-  UseMemoryTerminal(input.data(), input.size(), memory_terminal::CaptureScreen,
+  UseMemoryTerminal(setup.Input.data(), setup.Input.size(), memory_terminal::CaptureScreen,
                     memory_terminal::Throw, memory_terminal::CaptureErrors);
+  memory_terminal::Pauses = setup.Pauses;
+  memory_terminal::InputIsTerminal = setup.InputIsTerminal;
+  memory_terminal::OutputIsTerminal = setup.OutputIsTerminal;
   bool returned = false;
   try {
     body();
@@ -126,6 +156,12 @@ inline MemoryRun RunInMemory(const std::string& input, const std::function<void(
   }
   memory_terminal::Running = nullptr;
   return run;
+}
+
+// Feeds `input` to the console in a pipe, calls `body`, and stops at the
+// console's end.
+inline MemoryRun RunInMemory(const std::string& input, const std::function<void()>& body) {
+  return RunInMemory(MemorySetup{.Input = input}, body);
 }
 
 }  // namespace testing_support
