@@ -22,6 +22,8 @@
 #include <vector>
 
 #include "engine/digit_register.h"
+#include "engine/machin.h"
+#include "engine/paths.h"
 #include "report/report.h"
 #include "tests/support/literal_machin.h"
 #include "tests/support/memory_terminal.h"
@@ -34,11 +36,6 @@
 namespace {
 
 using engine::EnginePath;
-
-void SetPlaces(int n) {
-  engine::Sizes.N = static_cast<int16_t>(n);
-  engine::DeriveSizes(static_cast<int16_t>(n + 2));
-}
 
 #if defined(MACHIN_BENCH_GMP)
 // The GMP peer, what a programmer would write with mpz: pi 10^(N+10) as
@@ -191,7 +188,7 @@ std::string CpuName() {
 // Prints the table of one N; returns ComputePi's two ratios (the second 0
 // without the peer).
 std::pair<double, double> CompareAt(int n, int rounds, double minSeconds) {
-  SetPlaces(n);
+  engine::SetUpPass(static_cast<int16_t>(n));
 #if defined(MACHIN_BENCH_GMP)
   Peer.Prepare(n);
 #endif
@@ -244,7 +241,7 @@ std::pair<double, double> CompareAt(int n, int rounds, double minSeconds) {
 // to a sink as they would be to a pipe, to set beside the computation.
 void Discard(const char*, size_t) {}
 void Listing(benchmark::State& state) {
-  SetPlaces(static_cast<int>(state.range(0)));
+  engine::SetUpPass(static_cast<int16_t>(state.range(0)));
   engine::ComputePi();
   testing_support::UseMemoryTerminal("", 0, Discard, nullptr);
   for (auto _ : state) {
@@ -270,6 +267,13 @@ int main(int argc, char** argv) {
       places.push_back(std::atoi(argv[i] + 4));
     } else {
       rest.push_back(argv[i]);
+    }
+  }
+  for (int n : places) {
+    if (n < 1 || n > engine::MaxPlaces) {
+      std::fprintf(stderr, "machin-bench: --n must be from 1 to %d (the registers' limit)\n",
+                   engine::MaxPlaces);
+      return 2;
     }
   }
   int restCount = static_cast<int>(rest.size());

@@ -1,6 +1,6 @@
 #include "console/console.h"
 #include "driver/driver.h"
-#include "engine/digit_register.h"
+#include "engine/machin.h"
 #include "report/report.h"
 
 namespace driver {
@@ -30,32 +30,24 @@ int32_t AskOnce() {
 
 }  // namespace
 
-void ComputeShownDigits() {
-  engine::ComputePi();
-  while (!engine::ShownDigitsCertain(engine::Sizes.N) &&
-         engine::Sizes.LastIndex <= engine::MaxLastIndex - 2) {
-    engine::DeriveSizes(static_cast<int16_t>(engine::Sizes.LastIndex + 2));
-    engine::ComputePi();
-  }
-}
-
 void AskPlaces() {
   int32_t typed = AskOnce();
-  while (typed > MaxPlaces) {
+  static_assert(engine::MaxPlaces == 2158, "the message names the bound");
+  while (typed > engine::MaxPlaces) {
     console::WriteText("N MUST NOT EXCEED 2158", 0);
     console::EndLine();
     CheckIO();
     typed = AskOnce();
   }
   // Every N below 1 shows no digit; below -32768 it is held as -32768.
-  engine::Sizes.N = static_cast<int16_t>(typed < -32768 ? -32768 : typed);
+  const int16_t n = static_cast<int16_t>(typed < -32768 ? -32768 : typed);
   report::ReadClock(report::StartTime);
-  engine::DeriveSizes(static_cast<int16_t>(engine::Sizes.N + 2));
+  engine::SetUpPass(n);
 }
 
 void RunPass() {
   AskPlaces();
-  ComputeShownDigits();
+  engine::ComputeShownDigits();
   report::ReadClock(report::EndTime);
   report::PrintDigits();
   report::PrintTimeReport();

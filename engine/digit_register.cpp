@@ -15,12 +15,6 @@ int16_t Wrap(int value) {
 }
 }  // namespace
 
-void DeriveSizes(int16_t lastIndex) {
-  Sizes.LastIndex = lastIndex;
-  Sizes.TopDivisor5 = Wrap(Wrap(Wrap(lastIndex * 3) / 8) * 4 + 3);
-  Sizes.TopDivisor239 = Wrap(Sizes.TopDivisor5 / 14 * 4 + 3);
-}
-
 void LoadQuotient(DigitRegister& reg, const LeadingDigits& numerator, int16_t divisor) {
   int last = Sizes.LastIndex < numerator.Count - 1 ? numerator.Count - 1 : Sizes.LastIndex;
   int16_t remainder = 0;
@@ -64,17 +58,6 @@ void FinalDifference(DigitRegister& reg, const DigitRegister& minuend) {
     inHand = -tens;
   }
   if (Sizes.LastIndex >= 1) reg.Cell[0] = Wrap(reg.Cell[0] + inHand);
-}
-
-bool ShownDigitsCertain(int16_t n) {
-  if (n < 1 || n >= Sizes.LastIndex) return true;
-  bool nearCarry = true, nearBorrow = true;
-  for (int i = n + 1; i < Sizes.LastIndex; i++) {
-    nearBorrow = nearBorrow && Acc.Cell[i] == 0;
-    nearCarry = nearCarry && Acc.Cell[i] == 9;
-  }
-  int16_t last = Acc.Cell[Sizes.LastIndex];
-  return !(nearBorrow && last <= 1) && !(nearCarry && last >= 8);
 }
 
 }  // namespace engine

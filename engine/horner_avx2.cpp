@@ -5,7 +5,8 @@
 #if defined(__AVX2__)
 #include <immintrin.h>
 
-namespace engine::lanes {
+namespace engine {
+namespace lanes {
 namespace {
 
 struct Avx2 {
@@ -24,7 +25,6 @@ struct Avx2 {
   static Vec ShiftRightU(Vec a, Count s) { return _mm256_srl_epi16(a, s); }
   static Vec Negative(Vec a) { return _mm256_cmpgt_epi16(_mm256_setzero_si256(), a); }
   static Vec Equal(Vec a, Vec b) { return _mm256_cmpeq_epi16(a, b); }
-  static Vec And(Vec a, Vec b) { return _mm256_and_si256(a, b); }
   static Vec AndNot(Vec mask, Vec b) { return _mm256_andnot_si256(mask, b); }
   static Vec Select(Vec mask, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, mask); }
   // Lanes move up by one across both halves; lane 0 takes lane 15 of prev:
@@ -35,34 +35,27 @@ struct Avx2 {
   }
   static Vec ShiftInValue(Vec v, int16_t x) { return ShiftIn(v, _mm256_set1_epi16(x)); }
   static int16_t LastLane(Vec v) { return static_cast<int16_t>(_mm256_extract_epi16(v, 15)); }
+  static Vec Opaque(Vec v) {
+    asm("" : "+x"(v));
+    return v;
+  }
 };
-
-}  // namespace
 
 bool Avx2Available() {
   return __builtin_cpu_supports("avx2");
 }
-bool RunAvx2(const StepRun& run, int vectors) {
-  return Avx2Available() && Lanes<Avx2>::Run(run, vectors);
-}
-int Avx2Vectors(const StepRun& run) {
-  return Avx2Available() ? Lanes<Avx2>::ChainVectors(run) : 0;
-}
 
-}  // namespace engine::lanes
+}  // namespace
+}  // namespace lanes
+
+const PathRow Avx2Row = lanes::RowOf<lanes::Avx2>("AVX2", lanes::Avx2Available);
+
+}  // namespace engine
 
 #else
 
-namespace engine::lanes {
-bool Avx2Available() {
-  return false;
-}
-bool RunAvx2(const StepRun&, int) {
-  return false;
-}
-int Avx2Vectors(const StepRun&) {
-  return 0;
-}
-}  // namespace engine::lanes
+namespace engine {
+const PathRow Avx2Row = {.Name = "AVX2"};
+}  // namespace engine
 
 #endif

@@ -5,7 +5,8 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 
-namespace engine::lanes {
+namespace engine {
+namespace lanes {
 namespace {
 
 struct Sse2 {
@@ -24,41 +25,36 @@ struct Sse2 {
   static Vec ShiftRightU(Vec a, Count s) { return _mm_srl_epi16(a, s); }
   static Vec Negative(Vec a) { return _mm_cmpgt_epi16(_mm_setzero_si128(), a); }
   static Vec Equal(Vec a, Vec b) { return _mm_cmpeq_epi16(a, b); }
-  static Vec And(Vec a, Vec b) { return _mm_and_si128(a, b); }
   static Vec AndNot(Vec mask, Vec b) { return _mm_andnot_si128(mask, b); }
   static Vec Select(Vec mask, Vec a, Vec b) {
     return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
   }
-  // Lanes move up by one; lane 0 takes the last lane of prev.
-  static Vec ShiftIn(Vec v, Vec prev) {
-    return _mm_or_si128(_mm_slli_si128(v, 2), _mm_srli_si128(prev, 14));
-  }
+  // Lanes move up by one; lane 0 takes x.
   static Vec ShiftInValue(Vec v, int16_t x) {
     return _mm_or_si128(_mm_slli_si128(v, 2), _mm_cvtsi32_si128(static_cast<uint16_t>(x)));
   }
   static int16_t LastLane(Vec v) { return static_cast<int16_t>(_mm_extract_epi16(v, 7)); }
+  static Vec Opaque(Vec v) {
+    asm("" : "+x"(v));
+    return v;
+  }
 };
 
+bool Always() {
+  return true;
+}
+
 }  // namespace
+}  // namespace lanes
 
-bool RunBaseline(const StepRun& run, int vectors) {
-  return Lanes<Sse2>::Run(run, vectors);
-}
-int BaselineVectors(const StepRun& run) {
-  return Lanes<Sse2>::ChainVectors(run);
-}
+const PathRow BaselineRow = lanes::RowOf<lanes::Sse2>("baseline x86-64", lanes::Always);
 
-}  // namespace engine::lanes
+}  // namespace engine
 
 #else
 
-namespace engine::lanes {
-bool RunBaseline(const StepRun&, int) {
-  return false;
-}
-int BaselineVectors(const StepRun&) {
-  return 0;
-}
-}  // namespace engine::lanes
+namespace engine {
+const PathRow BaselineRow = {.Name = "baseline x86-64"};
+}  // namespace engine
 
 #endif

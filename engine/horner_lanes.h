@@ -27,53 +27,30 @@
 //   ShiftRightU(v, Count)                logical shift right, one count for all
 //   Srai4(v)                             arithmetic shift right by 4
 //   Negative(v)                          all ones where v < 0, else 0
-//   Equal(a, b), And, AndNot(m, b)       masks; AndNot is b where m is 0
+//   Equal(a, b), AndNot(m, b)            masks; AndNot is b where m is 0
 //   Select(m, a, b)                      a where the mask m is set, else b
 //   ShiftInValue(v, x)                   lanes move up one (lane j takes lane j - 1
 //                                        of v) and lane 0 takes x
 //   LastLane(v)                          the value of the last lane
+//   Opaque(v)                            v, hidden from the optimiser in a vector
+//                                        register (see Times10)
+//
+// Each instruction set's file compiles this header for its own set, so
+// everything here lives in an anonymous namespace, each file with its own
+// copy: an inline function of external linkage would be one function to the
+// linker, which keeps any one file's copy, perhaps one with instructions that
+// an older CPU lacks. What crosses files, the series' record and the table's
+// row, is in engine/paths.h.
 #pragma once
 
 #include <bit>
 #include <cstdint>
 
+#include "engine/digit_register.h"
+#include "engine/paths.h"
+
 namespace engine::lanes {
-
-// A whole series: the steps with divisors First, First - 2, ..., 3 over cells
-// 0 .. Last, the first from an Acc of zeros, each reading and writing acc.
-struct StepRun {
-  int16_t* Acc;
-  int Last;
-  int16_t First;
-  int Steps;
-  int16_t Digit0, Digit1;  // the numerator's digits at cells 0 and 1
-  bool By239Twice;         // ratio 239^2 as two divisions by 239; else 25
-  // What is done with the series' result as its cells come out of the last
-  // step, in ascending order, in place of the passes that would follow:
-  // Target := the head's digits, then 9 - cell (ComplementFrom), and then,
-  // when DivideBy239, Target := Target / 239 (DivideBy). Acc keeps the
-  // result unless it is the target.
-  struct {
-    int16_t* Target;
-    int16_t Head[2];
-    int HeadCount;
-    bool DivideBy239;
-  } Closing;
-};
-
-// The vector paths run the series on a chain of `vectors` vectors, or of as
-// many as serve it best when that is 0 (...Vectors tells how many). They
-// return false when the CPU lacks them or the register is too short for the
-// chain; the caller then runs the scalar path.
-void RunScalar(const StepRun& run);
-bool RunBaseline(const StepRun& run, int vectors);  // 16-bit lanes of the baseline x86-64 set
-bool RunAvx2(const StepRun& run, int vectors);
-int BaselineVectors(const StepRun& run);  // 0: none fits
-int Avx2Vectors(const StepRun& run);
-bool Avx2Available();
-bool RunNeon(const StepRun& run, int vectors);  // 16-bit lanes of NEON, on AArch64
-int NeonVectors(const StepRun& run);
-constexpr int MaxVectors = 6;
+namespace {
 
 // The quotient digit of x / d for 0 <= x < 10 d without a division: with
 // k = 16 + s and M = ceil(2^k / d), e = M d - 2^k, floor(x M / 2^k) is
@@ -84,7 +61,7 @@ constexpr int MaxVectors = 6;
 // can take s from its divisor's top bit, which is exact for every odd divisor
 // up to MaxDivisor; all the lanes of a vector can share the s of its smallest
 // divisor, one shift for the vector, when every lane is exact with it.
-constexpr int MaxDivisor = 3243;  // TopDivisor5 of LastIndex 2160
+constexpr int MaxDivisor = MaxLastIndex * 3 / 8 * 4 + 3;  // TopDivisor5 of the longest register
 
 constexpr int FloorLog2(int d) {
   return std::bit_width(static_cast<unsigned>(d)) - 1;
@@ -114,7 +91,7 @@ struct DivisorTable {
   uint8_t MinShift[MaxDivisor / 2 + 1];
 };
 
-inline constexpr DivisorTable Divisors = [] {
+constexpr DivisorTable Divisors = [] {
   DivisorTable table{};
   for (int d = 1; d <= MaxDivisor; d += 2) {
     table.Reciprocal27[d / 2] = Reciprocal27Of(d);
@@ -125,11 +102,9 @@ inline constexpr DivisorTable Divisors = [] {
   return table;
 }();
 
-inline uint32_t MultiplierFor(int d, int s) {
+constexpr uint32_t MultiplierFor(int d, int s) {
   return MultiplierFrom(Divisors.Reciprocal27[d / 2], s);
 }
-
-namespace {
 
 // The signed quotients by 25 and by 239, truncated toward zero, for the
 // dividends that occur (below 300 and 2400 in magnitude): a multiply-high by
@@ -174,28 +149,23 @@ struct Lanes {
   template <int V>
   struct Turn {
     static constexpr int L = V * Width;
-    alignas(64) int16_t D10[L];          // 10 d
-    alignas(64) int16_t M[L], Shift[L];  // the lane's own multiplier, and 2^(16-s)
-    alignas(64) int16_t Uniform[L];      // the multiplier for the vector's shift S
-    alignas(64) int16_t Q0[L], X1[L];    // the step's digit of cell 0, dividend of cell 1
-    alignas(64) int16_t Index[L];        // g
-    Count S[V];  // the shift that vector v's lanes share, in the uniform form
+    alignas(64) int16_t D10[L];  // 10 d
+    // The lane's own multiplier, and 2^(16-s) for its own shift s: the high
+    // half of v 2^(16-s) is v >> s, so a multiply-high shifts each lane by
+    // its own count, which no 16-bit shift of SSE2 or AVX2 can do.
+    alignas(64) int16_t M[L], Shift[L];
+    alignas(64) int16_t Uniform[L];    // the multiplier for the vector's shift S
+    alignas(64) int16_t Q0[L], X1[L];  // the step's digit of cell 0, dividend of cell 1
+    alignas(64) int16_t Index[L];      // g
+    Count S[V];                        // the shift that vector v's lanes share, in the uniform form
     bool AllUniform;
   };
 
-  // Keeps the compiler from turning a multiplication by a constant into
-  // shifts and adds, which cost more vector operations than the multiply.
-  [[gnu::always_inline]] static inline Vec Opaque(Vec v) {
-#if defined(__aarch64__)
-    asm("" : "+w"(v));
-#else
-    asm("" : "+x"(v));
-#endif
-    return v;
-  }
-
+  // The constant goes through Ops::Opaque so that the compiler cannot turn
+  // the multiplication into shifts and adds, which cost more vector
+  // operations than the multiply.
   [[gnu::always_inline]] static inline Vec Times10(Vec v) {
-    return Ops::MulLo(v, Opaque(Ops::Set(10)));
+    return Ops::MulLo(v, Ops::Opaque(Ops::Set(10)));
   }
 
   [[gnu::always_inline]] static inline Vec DivTrunc25(Vec y) {
@@ -210,9 +180,7 @@ struct Lanes {
   // across the vectors first, so lane g - 1 is the same lane of the vector
   // before, or for vector 0 the lane below in the last vector, and only that
   // one hand-over needs a shift across lanes.
-  static constexpr int LaneOf(int v, int slot, int vectors) {
-    return slot * vectors + v;
-  }
+  static constexpr int LaneOf(int v, int slot, int vectors) { return slot * vectors + v; }
 
   enum class Form { Uniform, PerLane, Rolling };
 
@@ -232,12 +200,12 @@ struct Lanes {
       const Vec y1 = Ops::Sub(s.P[v], in);
       const Vec q1 = By239Twice ? DivTrunc239(y1) : DivTrunc25(y1);
       const Vec w1 =
-          Ops::Sub(Times10(y1), Ops::MulLo(q1, Opaque(Ops::Set(By239Twice ? 2390 : 250))));
+          Ops::Sub(Times10(y1), Ops::MulLo(q1, Ops::Opaque(Ops::Set(By239Twice ? 2390 : 250))));
       Vec out = q1, w2;
       if constexpr (By239Twice) {
         const Vec y2 = Ops::Add(s.W2[v], q1);
         out = DivTrunc239(y2);
-        w2 = Ops::Sub(Times10(y2), Ops::MulLo(out, Opaque(Ops::Set(2390))));
+        w2 = Ops::Sub(Times10(y2), Ops::MulLo(out, Ops::Opaque(Ops::Set(2390))));
       }
       // The term's quotient digit of the next cell, one cell ahead.
       const Vec x = s.X[v];
@@ -278,7 +246,7 @@ struct Lanes {
     [[gnu::always_inline]] inline void Emit(int cell, int16_t value) {
       int16_t complement =
           cell < Run.Closing.HeadCount ? Run.Closing.Head[cell] : static_cast<int16_t>(9 - value);
-      if (By239Twice && Run.Closing.DivideBy239) {
+      if (By239Twice) {
         int16_t dividend = static_cast<int16_t>(Remainder * 10 + complement);
         Run.Closing.Target[cell] = static_cast<int16_t>(dividend / 239);
         Remainder = static_cast<int16_t>(dividend % 239);
@@ -329,27 +297,22 @@ struct Lanes {
   template <int V>
   static void MakeTurn(Turn<V>& k, const StepRun& run, int w, int idle) {
     constexpr int L = V * Width;
-    auto divisor = [&](int step) {
-      return step < 0 || step >= run.Steps ? 3 : run.First - 2 * step;
-    };
+    auto divisor = [&](int step) { return step < 0 ? 3 : run.First - 2 * step; };
     k.AllUniform = true;
     for (int v = 0; v < V; v++) {
-      // The vector's smallest divisor is in its last slot, the step furthest on
-      // (past the last step, in the drain, the lanes take 3: nothing is stored).
+      // The vector's smallest divisor is in its last slot, the step furthest on.
       const int s = FloorLog2(divisor(w * L + LaneOf(v, Width - 1, V) - idle));
       k.S[v] = Ops::MakeCount(s);
       for (int slot = 0; slot < Width; slot++) {
         const int at = v * Width + slot;
         const int step = w * L + LaneOf(v, slot, V) - idle;
         const int d = divisor(step);
-        const uint32_t reciprocal27 = Divisors.Reciprocal27[d / 2];
         const int own = FloorLog2(d);
         const bool idleLane = step < 0;  // its X stays 0: no multiplier needed
         k.D10[at] = static_cast<int16_t>(10 * d);
-        k.M[at] = idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFrom(reciprocal27, own));
+        k.M[at] = idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFor(d, own));
         k.Shift[at] = static_cast<int16_t>(1 << (16 - own));
-        k.Uniform[at] =
-            idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFrom(reciprocal27, s));
+        k.Uniform[at] = idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFor(d, s));
         if (!idleLane && Divisors.MinShift[d / 2] > s) k.AllUniform = false;
         // Cell 0's quotient digit and cell 1's dividend: Digit0 (3 or 4) is
         // below 2 d, so the digit is 0 or 1.
@@ -432,12 +395,12 @@ struct Lanes {
   // vector waits on its own latency, and more than three no longer fit the
   // registers. The weights (in hundredths) were measured on AVX2 (AMD Zen 3).
   static int ChainVectors(const StepRun& run) {
-    static constexpr int Weight25[MaxVectors + 1] = {0, 160, 110, 105, 120, 110, 100};
-    static constexpr int Weight239[MaxVectors + 1] = {0, 220, 130, 110, 110, 100, 100};
+    static constexpr int Weight25[MaxChainVectors + 1] = {0, 160, 110, 105, 120, 110, 100};
+    static constexpr int Weight239[MaxChainVectors + 1] = {0, 220, 130, 110, 110, 100, 100};
     const int* weight = run.By239Twice ? Weight239 : Weight25;
     int best = 0;
     int64_t bestCost = 0;
-    for (int v = 1; v <= MaxVectors && run.Last >= v * Width + 1; v++) {
+    for (int v = 1; v <= MaxChainVectors && run.Last >= v * Width + 1; v++) {
       int lanes = v * Width;
       int64_t turns = (run.Steps + lanes - 1) / lanes;
       int64_t cost = weight[v] * v * (turns * (run.Last + 1) + 2 * (lanes + 1));
@@ -478,10 +441,16 @@ struct Lanes {
   // vectors when that is given (the tests try every width).
   static bool Run(const StepRun& run, int vectors = 0) {
     if (vectors == 0) vectors = ChainVectors(run);
-    if (vectors < 1 || vectors > MaxVectors || run.Last < vectors * Width + 1) return false;
+    if (vectors < 1 || vectors > MaxChainVectors || run.Last < vectors * Width + 1) return false;
     return run.By239Twice ? RunSeries<true>(run, vectors) : RunSeries<false>(run, vectors);
   }
 };
+
+// The table's row of an instruction set's lanes.
+template <class Ops>
+constexpr PathRow RowOf(const char* name, bool (*available)()) {
+  return {name, Ops::Width, available, Lanes<Ops>::ChainVectors, Lanes<Ops>::Run};
+}
 
 }  // namespace
 }  // namespace engine::lanes

@@ -5,7 +5,8 @@
 #if defined(__aarch64__)
 #include <arm_neon.h>
 
-namespace engine::lanes {
+namespace engine {
+namespace lanes {
 namespace {
 
 // NEON has no 16-bit multiply-high. MulHiU is exact for every pair: the two
@@ -38,34 +39,32 @@ struct Neon {
   static Vec ShiftRightU(Vec a, Count minusS) { return ToS16(vshlq_u16(ToU16(a), minusS)); }
   static Vec Negative(Vec a) { return ToS16(vcltzq_s16(a)); }
   static Vec Equal(Vec a, Vec b) { return ToS16(vceqq_s16(a, b)); }
-  static Vec And(Vec a, Vec b) { return vandq_s16(a, b); }
   static Vec AndNot(Vec mask, Vec b) { return vbicq_s16(b, mask); }
   static Vec Select(Vec mask, Vec a, Vec b) { return vbslq_s16(ToU16(mask), a, b); }
   // Lanes move up by one; lane 0 takes x.
   static Vec ShiftInValue(Vec v, int16_t x) { return vextq_s16(vdupq_n_s16(x), v, 7); }
   static int16_t LastLane(Vec v) { return vgetq_lane_s16(v, 7); }
+  static Vec Opaque(Vec v) {
+    asm("" : "+w"(v));
+    return v;
+  }
 };
 
+bool Always() {
+  return true;
+}
+
 }  // namespace
+}  // namespace lanes
 
-bool RunNeon(const StepRun& run, int vectors) {
-  return Lanes<Neon>::Run(run, vectors);
-}
-int NeonVectors(const StepRun& run) {
-  return Lanes<Neon>::ChainVectors(run);
-}
+const PathRow NeonRow = lanes::RowOf<lanes::Neon>("NEON", lanes::Always);
 
-}  // namespace engine::lanes
+}  // namespace engine
 
 #else
 
-namespace engine::lanes {
-bool RunNeon(const StepRun&, int) {
-  return false;
-}
-int NeonVectors(const StepRun&) {
-  return 0;
-}
-}  // namespace engine::lanes
+namespace engine {
+const PathRow NeonRow = {.Name = "NEON"};
+}  // namespace engine
 
 #endif

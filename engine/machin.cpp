@@ -4,31 +4,28 @@
 //   4 arctan(1/239) = (1/239) (4 - (1/239^2) (4/3 - (1/239^2) (4/5 - ...)))
 // Division by 239^2 = 57121, outside 16 bits, is two divisions by 239.
 //
-// The Horner steps, nearly all of the work, run fused and many at a time
-// (horner_lanes.h), each series from an Acc of zeros and with its closing
-// steps done as its cells come out, with the same cells as the register
-// operations would leave.
+// The Horner steps, nearly all of the work, run fused and many at a time on
+// the path that the table of paths gives (engine/paths.h), each series from
+// an Acc of zeros and with its closing steps done as its cells come out,
+// with the same cells as the register operations would leave.
+#include "engine/machin.h"
+
 #include "engine/digit_register.h"
-#include "engine/horner_lanes.h"
+#include "engine/paths.h"
 
 namespace engine {
 
 namespace {
 
-EnginePath Chosen() {
-#if defined(__aarch64__)
-  return EnginePath::Neon;  // every AArch64 CPU has NEON
-#else
-  static const EnginePath best = lanes::Avx2Available() ? EnginePath::Avx2 : EnginePath::Baseline;
-  return best;
-#endif
+int16_t Wrap(int value) {
+  return static_cast<int16_t>(value);
 }
 
 // One series and its closing steps:
 //   Acc := numerator/top - ratio (numerator/(top-2) - ratio (... numerator/3)),
 // with ratio 1/25 or 1/239^2, and then divided once more by the ratio; then
-// target := head, 9 - Acc (ComplementFrom), and target := target / 239
-// (DivideBy) when DivideBy239 is set. The vector paths do the closing steps
+// target := head, 9 - Acc (ComplementFrom), and for the 239 series
+// target := target / 239 (DivideBy). The vector paths do the closing steps
 // as the cells come out of the last step of the series; the scalar path
 // does them as the register operations, with the same cells.
 struct Series {
@@ -37,22 +34,21 @@ struct Series {
   bool By239Twice;
   DigitRegister& Target;
   const LeadingDigits& Head;
-  bool DivideBy239;
 };
 
 // Acc is below 0.05 after the first series, so its cells 0 and 1 are 0 and
 // the nines' complement under the head 3, 1 is 3.2 - Acc, less one unit in
 // the last place: Arc5 := 3.1999... - Acc.
 Series Series5() {
-  return {ThreePointTwo, Sizes.TopDivisor5, false, Arc5, HeadThreeOne, false};
+  return {ThreePointTwo, Sizes.TopDivisor5, false, Arc5, HeadThreeOne};
 }
 // Acc is below 0.0001 after the second: cell 0 is 0, and 3.999... - Acc
 // stands for 4 - Acc; and then the factor 1/239 taken out of the series.
 Series Series239() {
-  return {Four, Sizes.TopDivisor239, true, Acc, HeadThree, true};
+  return {Four, Sizes.TopDivisor239, true, Acc, HeadThree};
 }
 
-lanes::StepRun StepsOf(const Series& series) {
+StepRun StepsOf(const Series& series) {
   const LeadingDigits& numerator = series.Numerator;
   return {.Acc = Acc.Cell,
           .Last = Sizes.LastIndex,
@@ -63,41 +59,23 @@ lanes::StepRun StepsOf(const Series& series) {
           .By239Twice = series.By239Twice,
           .Closing = {.Target = series.Target.Cell,
                       .Head = {series.Head.Digit[0], series.Head.Digit[1]},
-                      .HeadCount = series.Head.Count,
-                      .DivideBy239 = series.DivideBy239}};
+                      .HeadCount = series.Head.Count}};
 }
 
+// The vectors that the path's chain takes for the series; 0 runs it scalar.
 int VectorsFor(EnginePath path, const Series& series) {
-  if (series.Top < 3) return 0;
-  switch (path) {
-    case EnginePath::Scalar:
-      return 0;
-    case EnginePath::Baseline:
-      return lanes::BaselineVectors(StepsOf(series));
-    case EnginePath::Avx2:
-      return lanes::Avx2Vectors(StepsOf(series));
-    case EnginePath::Neon:
-      return lanes::NeonVectors(StepsOf(series));
-  }
-  return 0;
+  const PathRow& row = *Paths[static_cast<int>(path)];
+  if (series.Top < 3 || row.Vectors == nullptr || !row.Available()) return 0;
+  return row.Vectors(StepsOf(series));
 }
 
-bool RunLanes(const lanes::StepRun& run, EnginePath path, int vectors) {
-  switch (path) {
-    case EnginePath::Scalar:
-      return false;
-    case EnginePath::Baseline:
-      return lanes::RunBaseline(run, vectors);
-    case EnginePath::Avx2:
-      return lanes::RunAvx2(run, vectors);
-    case EnginePath::Neon:
-      return lanes::RunNeon(run, vectors);
-  }
-  return false;
+bool RunLanes(const StepRun& run, EnginePath path, int vectors) {
+  const PathRow& row = *Paths[static_cast<int>(path)];
+  return row.Run != nullptr && row.Available() && row.Run(run, vectors);
 }
 
 void SumSeries(const Series& series, EnginePath path, int vectors) {
-  lanes::StepRun run = StepsOf(series);
+  StepRun run = StepsOf(series);
   if (series.Top >= 3 && RunLanes(run, path, vectors)) return;
   // The scalar path: the first step as the register operations, then the
   // rest fused, then the closing steps as the register operations.
@@ -108,95 +86,23 @@ void SumSeries(const Series& series, EnginePath path, int vectors) {
   if (series.Top > 3) {
     run.First = static_cast<int16_t>(series.Top - 2);
     run.Steps = (series.Top - 3) / 2;
-    lanes::RunScalar(run);
+    RunScalar(run);
   }
   ComplementFrom(series.Target, Acc, series.Head);
-  if (series.DivideBy239) DivideBy(series.Target, 239);
+  if (series.By239Twice) DivideBy(series.Target, 239);
 }
 
 }  // namespace
 
-namespace lanes {
-
-// One fused pass a step: the quotient digit of the term, the cell-wise
-// subtraction and the division by the ratio, all at cell i before cell i + 1.
-void RunScalar(const StepRun& run) {
-  for (int step = 0; step < run.Steps; step++) {
-    int16_t d = static_cast<int16_t>(run.First - 2 * step);
-    int16_t rq = 0, r1 = 0, r2 = 0;
-    for (int i = 0; i <= run.Last; i++) {
-      int16_t x = static_cast<int16_t>(rq * 10 + (i == 0 ? run.Digit0 : i == 1 ? run.Digit1 : 0));
-      int16_t term = static_cast<int16_t>(x / d);
-      rq = static_cast<int16_t>(x % d);
-      int16_t y = static_cast<int16_t>(r1 * 10 + term - run.Acc[i]);
-      if (run.By239Twice) {
-        int16_t q = static_cast<int16_t>(y / 239);
-        r1 = static_cast<int16_t>(y % 239);
-        int16_t z = static_cast<int16_t>(r2 * 10 + q);
-        run.Acc[i] = static_cast<int16_t>(z / 239);
-        r2 = static_cast<int16_t>(z % 239);
-      } else {
-        run.Acc[i] = static_cast<int16_t>(y / 25);
-        r1 = static_cast<int16_t>(y % 25);
-      }
-    }
-  }
+void DeriveSizes(int16_t lastIndex) {
+  Sizes.LastIndex = lastIndex;
+  Sizes.TopDivisor5 = Wrap(Wrap(Wrap(lastIndex * 3) / 8) * 4 + 3);
+  Sizes.TopDivisor239 = Wrap(Sizes.TopDivisor5 / 14 * 4 + 3);
 }
 
-}  // namespace lanes
-
-bool PathAvailable(EnginePath path) {
-  switch (path) {
-    case EnginePath::Scalar:
-      return true;
-    case EnginePath::Baseline:
-#if defined(__SSE2__)
-      return true;
-#else
-      return false;
-#endif
-    case EnginePath::Avx2:
-      return lanes::Avx2Available();
-    case EnginePath::Neon:
-#if defined(__aarch64__)
-      return true;
-#else
-      return false;
-#endif
-  }
-  return false;
-}
-
-EnginePath ChosenPath() {
-  return Chosen();
-}
-
-const char* PathName(EnginePath path) {
-  switch (path) {
-    case EnginePath::Scalar:
-      return "scalar";
-    case EnginePath::Baseline:
-      return "baseline x86-64";
-    case EnginePath::Avx2:
-      return "AVX2";
-    case EnginePath::Neon:
-      return "NEON";
-  }
-  return "?";
-}
-
-int LanesPerVector(EnginePath path) {
-  switch (path) {
-    case EnginePath::Scalar:
-      return 1;
-    case EnginePath::Baseline:
-      return 8;
-    case EnginePath::Avx2:
-      return 16;
-    case EnginePath::Neon:
-      return 8;
-  }
-  return 1;
+void SetUpPass(int16_t n) {
+  Sizes.N = n;
+  DeriveSizes(Wrap(n + GuardCells));
 }
 
 ChainWidths ChosenWidths(EnginePath path) {
@@ -210,7 +116,27 @@ void ComputePiOn(EnginePath path, ChainWidths widths) {
 }
 
 void ComputePi() {
-  ComputePiOn(Chosen());
+  ComputePiOn(ChosenPath());
+}
+
+bool ShownDigitsCertain(int16_t n) {
+  if (n < 1 || n >= Sizes.LastIndex) return true;
+  bool nearCarry = true, nearBorrow = true;
+  for (int i = n + 1; i < Sizes.LastIndex; i++) {
+    nearBorrow = nearBorrow && Acc.Cell[i] == 0;
+    nearCarry = nearCarry && Acc.Cell[i] == 9;
+  }
+  int16_t last = Acc.Cell[Sizes.LastIndex];
+  return !(nearBorrow && last <= 1) && !(nearCarry && last >= 8);
+}
+
+void ComputeShownDigits() {
+  constexpr int16_t more = 2;  // guard cells added at each retry
+  ComputePi();
+  while (!ShownDigitsCertain(Sizes.N) && Sizes.LastIndex <= MaxLastIndex - more) {
+    DeriveSizes(Wrap(Sizes.LastIndex + more));
+    ComputePi();
+  }
 }
 
 }  // namespace engine

@@ -12,6 +12,8 @@
 
 #include "engine/digit_register.h"
 #include "engine/horner_lanes.h"
+#include "engine/machin.h"
+#include "engine/paths.h"
 #include "tests/support/literal_machin.h"
 
 using engine::ChainWidths;
@@ -21,8 +23,8 @@ namespace {
 
 constexpr int Shards = 24;
 constexpr int FirstLastIndex = -40;
-constexpr EnginePath Paths[] = {EnginePath::Scalar, EnginePath::Baseline, EnginePath::Avx2,
-                                EnginePath::Neon};
+constexpr EnginePath AllPaths[] = {EnginePath::Scalar, EnginePath::Baseline, EnginePath::Avx2,
+                                   EnginePath::Neon};
 constexpr EnginePath VectorPaths[] = {EnginePath::Baseline, EnginePath::Avx2, EnginePath::Neon};
 
 void FillPattern() {
@@ -59,7 +61,7 @@ struct EnginePaths : ::testing::TestWithParam<int> {};
 TEST_P(EnginePaths, MatchTheLiteralCompositionCellForCellWithTheChainsTheyPick) {
   for (int last = FirstLastIndex + GetParam(); last <= engine::MaxLastIndex; last += Shards) {
     const std::vector<int16_t> expected = LiteralResult(last);
-    for (EnginePath path : Paths) {
+    for (EnginePath path : AllPaths) {
       if (!engine::PathAvailable(path)) continue;
       ASSERT_TRUE(PathResult(path) == expected) << engine::PathName(path) << ", LastIndex " << last;
     }
@@ -142,6 +144,39 @@ TEST(EnginePaths, TheVectorPathsExistOnThisMachine) {
   }
 #endif
   EXPECT_TRUE(engine::PathAvailable(EnginePath::Scalar));
+  EXPECT_TRUE(engine::PathAvailable(engine::ChosenPath()))
+      << engine::PathName(engine::ChosenPath());
+}
+
+bool Yes() {
+  return true;
+}
+
+// ComputePi takes the fastest path that the CPU has, and on a CPU with none
+// of the vector paths, whose rows are then built off their instruction sets
+// and have their names alone, the scalar path, named so.
+TEST(EnginePaths, TheChoiceIsTheFastestRowThisCpuHasAndElseTheScalarPath) {
+  struct {
+    bool Baseline, Avx2, Neon;
+    EnginePath Chosen;
+    const char* Name;
+  } cases[] = {
+      {false, false, false, EnginePath::Scalar, "scalar"},
+      {true, false, false, EnginePath::Baseline, "baseline x86-64"},
+      {true, true, false, EnginePath::Avx2, "AVX2"},
+      {false, false, true, EnginePath::Neon, "NEON"},
+  };
+  for (const auto& c : cases) {
+    const engine::PathRow off[] = {{.Name = "baseline x86-64"}, {.Name = "AVX2"}, {.Name = "NEON"}};
+    const engine::PathRow on[] = {{.Name = "baseline x86-64", .Available = Yes},
+                                  {.Name = "AVX2", .Available = Yes},
+                                  {.Name = "NEON", .Available = Yes}};
+    engine::PathTable table = {&engine::ScalarRow, c.Baseline ? &on[0] : &off[0],
+                               c.Avx2 ? &on[1] : &off[1], c.Neon ? &on[2] : &off[2]};
+    const EnginePath chosen = engine::FastestPath(table);
+    EXPECT_EQ(chosen, c.Chosen) << c.Name;
+    EXPECT_STREQ(table[static_cast<int>(chosen)]->Name, c.Name);
+  }
 }
 
 #if defined(__aarch64__)

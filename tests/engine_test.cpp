@@ -6,8 +6,8 @@
 #include <set>
 #include <vector>
 
-#include "driver/driver.h"
 #include "engine/digit_register.h"
+#include "engine/machin.h"
 #include "tests/support/pi_decimals.h"
 
 using engine::Acc;
@@ -38,7 +38,8 @@ TEST(Sizes, DerivedIn16BitArithmetic) {
       {-32768, -32766, -16377, -4673},
   };
   for (const auto& c : cases) {
-    engine::DeriveSizes(static_cast<int16_t>(c.N + 2));
+    engine::SetUpPass(c.N);
+    EXPECT_EQ(Sizes.N, c.N);
     EXPECT_EQ(Sizes.LastIndex, c.LastIndex) << c.N;
     EXPECT_EQ(Sizes.TopDivisor5, c.TopDivisor5) << c.N;
     EXPECT_EQ(Sizes.TopDivisor239, c.TopDivisor239) << c.N;
@@ -159,13 +160,12 @@ TEST(ComputePi, EveryNFrom1To2158ShowsPisDecimals) {
                                           765, 1062, 1072, 1476, 1980, 1999};
   std::set<int> off;
   int retried = 0;
-  for (int n = 1; n <= driver::MaxPlaces; n++) {
-    Sizes.N = static_cast<int16_t>(n);
-    engine::DeriveSizes(static_cast<int16_t>(n + 2));
+  for (int n = 1; n <= engine::MaxPlaces; n++) {
+    engine::SetUpPass(static_cast<int16_t>(n));
     engine::ComputePi();
     if (!DigitsMatchPi(n)) off.insert(n);
-    driver::ComputeShownDigits();
-    if (Sizes.LastIndex != n + 2) retried++;
+    engine::ComputeShownDigits();
+    if (Sizes.LastIndex != n + engine::GuardCells) retried++;
     ASSERT_TRUE(DigitsMatchPi(n)) << "N = " << n;
     ASSERT_LE(Sizes.LastIndex, engine::MaxLastIndex);
   }
@@ -177,8 +177,8 @@ TEST(ComputePi, EveryNFrom1To2158ShowsPisDecimals) {
 // by zero or overflow may happen (the sanitizers watch that).
 TEST(ComputePi, NOfZeroAndBelowTouchesOnlyTheLeadingCells) {
   for (int n : {0, -1, -2, -3, -10, -32768}) {
-    int16_t last = static_cast<int16_t>(n + 2);
-    engine::DeriveSizes(last);
+    engine::SetUpPass(static_cast<int16_t>(n));
+    const int last = Sizes.LastIndex;
     for (DigitRegister* reg : {&engine::Term, &engine::Acc, &engine::Arc5}) {
       std::fill(std::begin(reg->Cell), std::end(reg->Cell), 42);
     }

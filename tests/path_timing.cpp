@@ -10,15 +10,15 @@
 #include <cstdlib>
 #include <vector>
 
-#include "engine/digit_register.h"
+#include "engine/machin.h"
+#include "engine/paths.h"
 
 using engine::EnginePath;
 
 namespace {
 
-double Milliseconds(EnginePath path, int places) {
+double Milliseconds(EnginePath path) {
   auto start = std::chrono::steady_clock::now();
-  engine::DeriveSizes(static_cast<int16_t>(places + 2));
   engine::ComputePiOn(path);
   std::chrono::duration<double, std::milli> taken = std::chrono::steady_clock::now() - start;
   return taken.count();
@@ -32,13 +32,18 @@ double Median(std::vector<double> values) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  const int places = std::clamp(argc > 1 ? std::atoi(argv[1]) : 2158, 1, 2158);
+  const int places = argc > 1 ? std::atoi(argv[1]) : engine::MaxPlaces;
   const int rounds = std::max(argc > 2 ? std::atoi(argv[2]) : 5, 1);
+  if (places < 1 || places > engine::MaxPlaces) {
+    std::fprintf(stderr, "path_timing: places must be from 1 to %d\n", engine::MaxPlaces);
+    return 2;
+  }
+  engine::SetUpPass(static_cast<int16_t>(places));
   const EnginePath fast = engine::ChosenPath();
   std::vector<double> scalar, chosen, ratio;
   for (int round = 0; round < rounds; round++) {
-    scalar.push_back(Milliseconds(EnginePath::Scalar, places));
-    chosen.push_back(Milliseconds(fast, places));
+    scalar.push_back(Milliseconds(EnginePath::Scalar));
+    chosen.push_back(Milliseconds(fast));
     ratio.push_back(scalar.back() / chosen.back());
   }
   std::printf("N = %d, %d interleaved rounds, medians: scalar %.2f ms, %s %.2f ms\n", places,

@@ -6,8 +6,7 @@
 #include <regex>
 #include <string>
 
-#include "driver/driver.h"
-#include "engine/digit_register.h"
+#include "engine/machin.h"
 #include "tests/support/memory_terminal.h"
 #include "tests/support/pi_decimals.h"
 
@@ -17,9 +16,8 @@ using testing_support::RunInMemory;
 namespace {
 
 std::string Listing(int n) {
-  engine::Sizes.N = static_cast<int16_t>(n);
-  engine::DeriveSizes(static_cast<int16_t>(n < -32766 ? -32766 : n + 2));
-  driver::ComputeShownDigits();
+  engine::SetUpPass(static_cast<int16_t>(n));
+  engine::ComputeShownDigits();
   return RunInMemory("", report::PrintDigits).Screen;
 }
 
