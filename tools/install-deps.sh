@@ -40,7 +40,7 @@ done
 if ! command -v apt-get >/dev/null 2>&1 || ! command -v dpkg-query >/dev/null 2>&1; then
   fail "this is not a Debian system (no apt-get): install these packages, or your
 system's own of the same names, then run this again:
- $wanted"
+ ${wanted# }"
 fi
 
 missing=
