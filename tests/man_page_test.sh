@@ -33,7 +33,7 @@ for locale in C C.UTF-8; do
   [ -z "$warnings" ] || fail "$locale: $warnings"
   text=$(MANWIDTH=80 LC_ALL=$locale man -l "$page" 2>/dev/null)
 
-  for heading in NAME SYNOPSIS DESCRIPTION OPTIONS SCREEN KEYS 'EXIT STATUS'; do
+  for heading in NAME SYNOPSIS DESCRIPTION OPTIONS SCREEN KEYS 'EXIT STATUS' ENVIRONMENT FILES; do
     grep -q "^$heading" <<<"$text" || fail "$locale: missing $heading"
   done
   for tag in --help --version 0 1 2 106 255; do

@@ -1,13 +1,14 @@
 // Bytes nobody planned for, readers that go away, signals at any moment: the
 // program neither crashes, hangs nor spins, writes only what the console's
 // rules produce, and leaves the terminal's settings as it found them.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -101,30 +102,49 @@ TEST(HostileOutput, AFullDiskEndsTheProgramWithStatus1) {
   EXPECT_EQ(end.Status, 1);
 }
 
-// Ctrl-C is acted on after the statement in progress. In a pipe the listing
-// and the report take a few per cent of a pass of 2158 places, so a Ctrl-C
-// at a random moment nearly always meets the computation, and then the
-// "^C" stands right after "PI:=3.".
+// Reads the program's output as it comes for `ms` milliseconds, so that the
+// program never waits on a full pipe meanwhile.
+void KeepReading(PipedProgram& p, int ms) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+  while (std::chrono::steady_clock::now() < until) {
+    struct pollfd out = {p.Out, POLLIN, 0};
+    if (poll(&out, 1, 1) <= 0) continue;
+    char piece[65536];
+    ssize_t n = read(p.Out, piece, sizeof piece);
+    if (n <= 0) return;
+    p.Output.append(piece, static_cast<size_t>(n));
+  }
+}
+
+// Ctrl-C is acted on after the statement in progress. The test reads the
+// output all the while, so the program never waits in a write: then the
+// computation is nearly all of a pass of 2158 places (the listing and the
+// report a few per cent), a Ctrl-C at a random moment of the passes nearly
+// always meets it, and the "^C" stands right after "PI:=3.". (Left unread,
+// the pipe fills within some 30 ms and every Ctrl-C meets a write.)
 TEST(CtrlBreak, DuringAComputationIsActedOnRightAfterTheListingsFirstText) {
-  bool metComputation = false;
+  const std::string afterHead = "\nPI:=3.^C\n";
   std::mt19937 random(7);
+  int inListing = 0;
+  bool metComputation = false;
   for (int attempt = 0; attempt < 20 && !metComputation; attempt++) {
     PipedProgram p;
     ASSERT_TRUE(StartPiped(p));
-    ASSERT_TRUE(Exchange(p, Repeat("2158\n", 3000), Prompt, 1));
-    usleep(20000 + random() % 30000);
+    // The passes have begun once the first time report has come.
+    ASSERT_TRUE(Exchange(p, Repeat("2158\n", 3000), "TOTAL    TIME :=", 1));
+    KeepReading(p, static_cast<int>(random() % 20));
     kill(p.Child, SIGINT);
     auto end = Finish(p, 30);
     ASSERT_FALSE(end.TimedOut);
     EXPECT_EQ(end.Status, 255);
     ASSERT_GE(end.Output.size(), 3u);
     EXPECT_EQ(end.Output.substr(end.Output.size() - 3), "^C\n");
-    const std::string afterHead = "\nPI:=3.^C\n";
     metComputation =
         end.Output.size() >= afterHead.size() &&
         end.Output.compare(end.Output.size() - afterHead.size(), afterHead.size(), afterHead) == 0;
+    inListing += !metComputation;
   }
-  EXPECT_TRUE(metComputation);
+  EXPECT_TRUE(metComputation) << "every Ctrl-C of " << inListing << " met the listing or a report";
 }
 
 // 10000 passes in one process: the program allocates nothing as it runs,
@@ -299,19 +319,23 @@ TEST(HostileOutput, ANonBlockingPipeWhoseReaderLagsCostsNoProcessorTime) {
   launch.Output = StreamIs::NonBlockingPipe;
   PipedProgram p;
   ASSERT_TRUE(StartPiped(p, launch));
+  ASSERT_TRUE(Exchange(p, "", Prompt, 1));  // its standard output is the test's pipe now
   const int passes = 5000;  // N = 0: about 100 bytes a pass, and no computing to speak of
   const std::string input = Repeat("0\n", passes);
   ASSERT_EQ(write(p.In, input.data(), input.size()), static_cast<ssize_t>(input.size()));
-  // The pipe is full when nothing more has come into it for half a second.
-  int queued = -1, still = 0;
-  for (int look = 0; still < 5 && look < 300; look++) {
-    usleep(100000);
-    int now = 0;
-    ioctl(p.Out, FIONREAD, &now);
-    still = now > 0 && now == queued ? still + 1 : 0;
-    queued = now;
+  // A second write end of the same pipe is writable while the pipe has room:
+  // once it is not, every write of the program finds the pipe full.
+  const std::string programsOutput = "/proc/" + std::to_string(p.Child) + "/fd/1";
+  int room = open(programsOutput.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(room, 0);
+  bool full = false;
+  for (int look = 0; !full && look < 3000; look++) {
+    struct pollfd writable = {room, POLLOUT, 0};
+    full = poll(&writable, 1, 0) == 0;
+    if (!full) usleep(10000);
   }
-  ASSERT_EQ(still, 5) << "the pipe did not fill";
+  close(room);
+  ASSERT_TRUE(full) << "the pipe did not fill in 30 s";
   EXPECT_LT(ProcessorShare(p.Child, 3), 0.05);
   auto end = Finish(p);
   EXPECT_EQ(end.Status, 0);

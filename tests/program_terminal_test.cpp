@@ -38,12 +38,21 @@ TEST_F(AtTerminal, ScreenIsClearedAndTheTitleCentred) {
 
 TEST_F(AtTerminal, EditingKeysAreHandledAndKeySequencesIgnored) {
   // 2, Tab, Ctrl-Z, 9, Backspace, an arrow, 0, Home, Escape erases, then 20.
-  for (const char* key : {"2", "\t", "\x1a", "9", "\x7f", "\x1b[D", "0", "\x1bOH"}) {
-    SendKeys(T, key);
-    Drain(T, 60);
+  // A key that echoes is waited for by its echo; the ignored ones are
+  // followed by the next key that echoes, and a lone ESC by its erasing.
+  const struct {
+    const char* Key;
+    const char* Echo;  // "" when nothing shows
+  } keys[] = {{"2", "2"}, {"\t", ""},        {"\x1a", ""},
+              {"9", "9"}, {"\x7f", "\b \b"}, {"\x1b[D", ""},
+              {"0", "0"}, {"\x1bOH", ""},    {"\x1b", "\b \b\b \b"}};
+  for (const auto& k : keys) {
+    size_t from = T.Screen.size();
+    SendKeys(T, k.Key);
+    if (*k.Echo) {
+      ASSERT_TRUE(WaitForText(T, k.Echo, from)) << "after key " << k.Key;
+    }
   }
-  SendKeys(T, "\x1b");
-  Drain(T, 100);  // a lone ESC is the Escape key after a moment
   SendKeys(T, "20\r");
   ASSERT_TRUE(WaitForText(T, "TOTAL    TIME :="));
   EXPECT_NE(T.Screen.find("29\b \b0\b \b\b \b20\r\nPI:=3.14159 26535 89793 23846 \r\n"),
@@ -93,7 +102,7 @@ TEST_F(AtTerminal, CtrlCAtThePromptEndsWithStatus255AndRestoresTheSettings) {
 
 TEST_F(AtTerminal, CtrlCInTheMiddleOfALineIsWrittenAfterIt) {
   SendKeys(T, "12");
-  Drain(T);
+  ASSERT_TRUE(WaitForText(T, std::string(PromptText) + "\r\n12"));
   SendKeys(T, "\x03");
   auto end = WaitForEnd(T);
   EXPECT_EQ(end.Status, 255);
@@ -280,11 +289,12 @@ TEST(JobControl, AStopThatTheKernelDropsLeavesTheConsolesModeAndTheLine) {
   SendKeys(t, "1");
   ASSERT_TRUE(WaitForText(t, "2150\r\n1"));
   for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) kill(t.Child, sig);
-  Drain(t);
-  int status = 0;
-  EXPECT_EQ(waitpid(t.Child, &status, WNOHANG | WUNTRACED), 0) << "stopped or ended";
+  // The signals are handled before the program reads another key, so the
+  // pass it echoes and runs comes after them.
   ASSERT_TRUE(WaitForTheConsolesMode(t));
   RunsAPass(t, "5", Listing15);  // the 1 typed before is kept
+  int status = 0;
+  EXPECT_EQ(waitpid(t.Child, &status, WNOHANG | WUNTRACED), 0) << "stopped or ended";
   CtrlCEndsIt(t, t.Before);
   CloseTerminal(t);
 }
