@@ -256,6 +256,7 @@ TEST(JobControl, StoppedAndContinuedTheProgramSetsItsModeAgainAndKeepsTheLine) {
   ASSERT_TRUE(WaitForReport(t, 'S', &stop));
   EXPECT_EQ(stop, SIGTSTP);
   EXPECT_TRUE(SettingsRestored(t)) << "the user's settings go back before the stop";
+  const size_t stopped = t.Screen.size();
   // The leader takes the terminal and sets its own settings, as a shell
   // does; the program takes those as the user's when it goes on.
   ASSERT_TRUE(LeaderDoes(t, 'B'));
@@ -267,7 +268,8 @@ TEST(JobControl, StoppedAndContinuedTheProgramSetsItsModeAgainAndKeepsTheLine) {
   ASSERT_TRUE(LeaderDoes(t, 'C'));
   ASSERT_TRUE(WaitForReport(t, 'C'));
   ASSERT_TRUE(WaitForTheConsolesMode(t));
-  RunsAPass(t, "5", Listing15);  // the 1 typed before is kept
+  ASSERT_TRUE(WaitForText(t, "\r\n1", stopped));  // the line shown again
+  RunsAPass(t, "5", Listing15);                   // the 1 typed before is kept
   CtrlCEndsIt(t, shell);
   CloseTerminal(t);
 }
