@@ -82,6 +82,7 @@ int WakeWrite = -1;                   //   so that the wait sees a Ctrl-C just b
 bool WritesPrepared;                  // SIGPIPE and SIGXFSZ ignored, writes fail with errors
 bool PipeIgnoredAtStart;              // then a broken pipe ends with status 1, not by SIGPIPE
 sigset_t Handled;                     // every signal with a handler of ours
+pid_t OwnPid;                         // the program's, for the stops it raises
 alignas(16) char AltStack[65536];     // the handlers' stack, so a stack overflow still restores
 
 void LookAtStreams() {
@@ -236,13 +237,15 @@ void NoteBreak(int) {
 
 // The stop is raised first and held pending (its signal is blocked here)
 // while the user's settings go back: a SIGCONT from then on takes it away, so
-// that the program does not stop at all; one that came before is pending.
-// Either way a stop followed at once by SIGCONT never leaves it stopped.
+// that the program does not stop at all, and one that came before is seen
+// pending. So a stop followed at once by SIGCONT does not leave it stopped,
+// but for a SIGCONT that falls between the look and the kill right after it:
+// raising a stop drops a pending SIGCONT, and no call looks and raises at once.
 void StopHere(int sig) {
   int saved = errno;
+  SetAction(sig, SIG_DFL);
   if (!IsPending(SIGCONT)) {
-    SetAction(sig, SIG_DFL);
-    raise(sig);
+    kill(OwnPid, sig);  // at once after the look: no other call between them
     PutUserModeBack();
     if (IsPending(sig)) {
       const bool waiting = Waiting;
@@ -251,8 +254,8 @@ void StopHere(int sig) {
       // Continued after a real stop: SIGCONT stands pending (blocked here).
       if (waiting && (IsPending(SIGCONT) || !sigismember(&Handled, SIGCONT))) StoppedInWait = 1;
     }
-    SetAction(sig, StopHere);
   }
+  SetAction(sig, StopHere);
   GoOn();
   errno = saved;
 }
@@ -381,6 +384,7 @@ long long NowMs() {
 }
 
 void SetUp() {
+  OwnPid = getpid();
   LookAtStreams();
   PrepareWrites();
   LowerProcessorLimit();
