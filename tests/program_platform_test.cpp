@@ -7,7 +7,6 @@
 // the test and the program plays the shell's job control where the case needs
 // it. After every way out the terminal's settings are those from before.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -226,12 +225,7 @@ TEST(CtrlC, EndsTheProgramWhereNoKeyRaisesASignal) {
        "\r\n12^C\r\n"},
       {"no controlling terminal, Ctrl-C at the prompt", false, true, {}, "\x03", "\r\n^C\r\n"},
   };
-  struct termios fresh;  // a new pseudo-terminal's settings
-  int master, slave;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  tcgetattr(slave, &fresh);
-  close(master);
-  close(slave);
+  const struct termios fresh = NewTerminalSettings();
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     struct termios found = fresh;

@@ -2,7 +2,6 @@
 // terminal's settings put back on the way out. Output is drained before each
 // key, so that every key meets the program waiting for it.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -213,12 +212,7 @@ TEST(SettingsFound, TheConsolesModeIsItsOwnAndTheSettingsComeBackExactly) {
          s.c_cc[VTIME] = 9;
        }},
   };
-  struct termios fresh;  // a new pseudo-terminal's settings
-  int master, slave;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  tcgetattr(slave, &fresh);
-  close(master);
-  close(slave);
+  const struct termios fresh = NewTerminalSettings();
   for (const FoundSettings& c : cases) {
     SCOPED_TRACE(c.Stty);
     struct termios found = fresh;

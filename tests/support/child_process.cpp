@@ -654,6 +654,17 @@ ProgramEnd WaitForEnd(Terminal& t, double seconds) {
   return end;
 }
 
+struct termios NewTerminalSettings() {
+  struct termios fresh;
+  std::memset(&fresh, 0, sizeof fresh);
+  int master, slave;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return fresh;
+  tcgetattr(slave, &fresh);
+  close(master);
+  close(slave);
+  return fresh;
+}
+
 struct termios SettingsNow(const Terminal& t) {
   struct termios now;
   std::memset(&now, 0, sizeof now);

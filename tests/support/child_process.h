@@ -173,6 +173,8 @@ void Drain(Terminal& t, int quietMs = 100);
 void SendKeys(Terminal& t, const std::string& keys);
 // Waits for the program to end, reading the rest of its output.
 ProgramEnd WaitForEnd(Terminal& t, double seconds = 20);
+// The settings of a new pseudo-terminal, before anyone changes them.
+struct termios NewTerminalSettings();
 // The terminal's settings now.
 struct termios SettingsNow(const Terminal& t);
 // Whether two sets of settings are the same.
