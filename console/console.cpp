@@ -115,6 +115,14 @@ void EmitBlanks(int count) {
   Terminate(0);
 }
 
+// Back in the foreground after a stop, the line typed so far again on a row
+// of its own, so that the screen shows what the line holds.
+void ShowLineAgain() {
+  if (LineLen == 0) return;
+  if (Column != 1) Emit('\n');
+  for (int i = 0; i < LineLen; i++) Emit(Line[i]);
+}
+
 // The next byte of input, EndOfInput, or TimedOut when timeoutMs passes
 // with nothing to read. Output is handed over before every wait.
 int FetchByte(int timeoutMs) {
@@ -128,6 +136,11 @@ int FetchByte(int timeoutMs) {
   if (InPos < InLen) return InBuf[InPos++];
   FlushOutput();
   int n = System->Read(InBuf, sizeof InBuf, timeoutMs);
+  while (n == ReadResumed) {
+    ShowLineAgain();
+    FlushOutput();
+    n = System->Read(InBuf, sizeof InBuf, timeoutMs);
+  }
   if (n > 0) {
     InLen = static_cast<size_t>(n);
     InPos = 1;

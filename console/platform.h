@@ -17,6 +17,10 @@ enum class Stream { Input, Output };
 // What Read returns besides a count of bytes.
 constexpr int ReadEnded = 0;     // the input is over: used up, closed or unreadable
 constexpr int ReadNothing = -1;  // the time ran out, or a Ctrl-C was noted
+// At a terminal: stopped during this wait, the program is back in the
+// foreground, where the screen may hold anything since; the console shows
+// the line typed so far again and waits on.
+constexpr int ReadResumed = -2;
 
 struct Platform {
   // Once at start: the console's own mode when standard input is a terminal,

@@ -6,34 +6,48 @@
 // Settings. When standard input is a terminal (open for reading), SetUp saves
 // its settings, the user's, and switches it to the console's own mode, made
 // from them whatever they are:
-//   c_lflag  ICANON, ECHO off (the line editor echoes); ISIG, NOFLSH on
+//   c_lflag  ICANON, ECHO, EXTPROC off (the line editor echoes, and the kernel
+//            does its signal processing); ISIG, NOFLSH on
 //   c_iflag  IXON, ICRNL, INLCR, IGNCR, ISTRIP, IUCLC off (keys arrive as typed)
 //   c_oflag  OPOST, ONLCR on ('\n' ends a row); OLCUC, OCRNL, ONOCR, ONLRET,
 //            fill and delays off
 //   c_cc     VMIN 1, VTIME 0; VINTR Ctrl-C, so Ctrl-C raises SIGINT; VQUIT and
 //            VSUSP (and VDSUSP) disabled, so Ctrl-\ and Ctrl-Z are keys
+// A terminal that is not the program's controlling terminal (a session of
+// its own, as under setsid) has no foreground group for a key to signal:
+// there ISIG is off and byte 3 read from it is Ctrl-C.
 // The terminal is changed only while the program is in its foreground process
-// group, and the user's settings are put back, exactly, on every way out.
+// group, and the user's settings are put back, exactly, on every way out:
+// from the background too, where they are still exactly the console's mode
+// (a script that started the program ended, and its shell took the terminal
+// back); each wait for a key looks once a second where the program stands.
 //
 // Signals. SIGINT is Ctrl-Break: its handler notes it and writes a byte to a
 // pipe that every wait for input watches, so a Ctrl-C just before the wait is
-// not lost. SIGTSTP, SIGTTIN and SIGTTOU put the user's settings back, then
-// stop the program by their default action; when it goes on, the settings it
-// finds are the user's (unless they are the console's mode) and the console's
-// mode is set again in the foreground. Every other signal whose default action
-// ends the program puts the settings back and then ends it by that signal.
-// SIGPIPE and SIGXFSZ are ignored, so that a failed write comes back as an
-// error. A signal ignored at the start stays ignored. The handlers run on a
-// stack of their own, with every handled signal blocked; the console blocks
-// them too around its own changes of the terminal and of the saved settings.
+// not lost; where no descriptor is free for the pipe, the wait keeps SIGINT
+// blocked but inside ppoll itself. SIGTSTP, SIGTTIN and SIGTTOU put the user's
+// settings back, then stop the program by their default action, raised before
+// the settings go back so that a SIGCONT meanwhile cancels it; when it goes
+// on, the settings it finds are the user's (unless they are the console's
+// mode) and the console's mode is set again in the foreground. Every other
+// signal whose default action ends the program puts the settings back and
+// then ends it by that signal. SIGPIPE and SIGXFSZ are ignored, so that a
+// failed write comes back as an error. A signal ignored at the start stays
+// ignored. The handlers run on a stack of their own, with every handled signal
+// blocked; the console blocks them too around its own changes of the terminal
+// and of the saved settings. A processor-time limit whose soft value is its
+// hard one is lowered by a second, so that SIGXCPU comes before SIGKILL.
 //
 // Descriptors. The console's own (the pipe) are moved to 3 or above and closed
 // on exec, so they never take the place of a closed standard stream: standard
 // input closed is the end of input, standard output closed a failed write. A
-// descriptor left non-blocking is waited on with poll, never retried in a loop.
+// descriptor left non-blocking is waited on with poll, never retried in a
+// loop; a non-blocking input is read before each wait, since poll reports
+// nothing for a FIFO that never had a writer, whose read is the end of input.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -47,22 +61,29 @@
 namespace console {
 namespace {
 
-constexpr int ForegroundCheckMs = 1000;  // outside the foreground, a look this often
+constexpr int ForegroundCheckMs =
+    1000;  // at a terminal, a look this often where the program stands
+constexpr unsigned char CtrlC = 3;
 
-bool Looked;                       // the standard streams have been looked at
-bool InputReadable;                // standard input is open for reading
-bool InTty, OutTty;                // the streams are terminals (input: a readable one)
-struct termios UserMode;           // the user's settings, put back on every way out
-struct termios OwnMode;            // the console's mode, made from UserMode
-volatile sig_atomic_t UserSaved;   // UserMode holds settings saved whole
-volatile sig_atomic_t ModeSet;     // the terminal is in OwnMode, set by us
-volatile sig_atomic_t Break;       // Ctrl-C seen, acted on at the next chance
-int WakeRead = -1;                 // the SIGINT handler writes a byte to WakeWrite,
-int WakeWrite = -1;                //   so that the wait sees a Ctrl-C just before it
-bool WritesPrepared;               // SIGPIPE and SIGXFSZ ignored, writes fail with errors
-bool PipeIgnoredAtStart;           // then a broken pipe ends with status 1, not by SIGPIPE
-sigset_t Handled;                  // every signal with a handler of ours
-alignas(16) char AltStack[65536];  // the handlers' stack, so a stack overflow still restores
+bool Looked;                          // the standard streams have been looked at
+bool InputReadable;                   // standard input is open for reading
+bool InTty, OutTty;                   // the streams are terminals (input: a readable one)
+bool NoJobControl;                    // the input terminal is not the controlling one
+struct termios UserMode;              // the user's settings, put back on every way out
+struct termios OwnMode;               // the console's mode, made from UserMode
+volatile sig_atomic_t UserSaved;      // UserMode holds settings saved whole
+volatile sig_atomic_t ModeSet;        // the terminal is in OwnMode, set by us
+volatile sig_atomic_t Break;          // Ctrl-C seen, acted on at the next chance
+bool BreakAhead;                      // byte 3 read without job control: noted at the next Read
+volatile sig_atomic_t Waiting;        // Read is waiting for a key
+volatile sig_atomic_t StoppedInWait;  // stopped during a wait: the line is shown again
+int WakeRead = -1;                    // the SIGINT handler writes a byte to WakeWrite,
+int WakeWrite = -1;                   //   so that the wait sees a Ctrl-C just before it
+bool WritesPrepared;                  // SIGPIPE and SIGXFSZ ignored, writes fail with errors
+bool PipeIgnoredAtStart;              // then a broken pipe ends with status 1, not by SIGPIPE
+sigset_t Handled;                     // every signal with a handler of ours
+pid_t OwnPid;                         // the program's, for the stops it raises
+alignas(16) char AltStack[65536];     // the handlers' stack, so a stack overflow still restores
 
 void LookAtStreams() {
   if (Looked) return;
@@ -83,7 +104,15 @@ bool InForeground() {
 struct termios MakeOwnMode(const struct termios& user) {
   struct termios mode = user;
   mode.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO);
-  mode.c_lflag |= ISIG | NOFLSH;
+#ifdef EXTPROC
+  mode.c_lflag &= ~static_cast<tcflag_t>(EXTPROC);
+#endif
+  mode.c_lflag |= NOFLSH;
+  if (NoJobControl) {
+    mode.c_lflag &= ~static_cast<tcflag_t>(ISIG);  // no group to signal: byte 3 is read
+  } else {
+    mode.c_lflag |= ISIG;
+  }
   mode.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR | ISTRIP);
 #ifdef IUCLC
   mode.c_iflag &= ~static_cast<tcflag_t>(IUCLC);
@@ -99,7 +128,7 @@ struct termios MakeOwnMode(const struct termios& user) {
 #endif
   mode.c_cc[VMIN] = 1;
   mode.c_cc[VTIME] = 0;
-  mode.c_cc[VINTR] = 3;  // Ctrl-C
+  mode.c_cc[VINTR] = CtrlC;
   mode.c_cc[VQUIT] = _POSIX_VDISABLE;
   mode.c_cc[VSUSP] = _POSIX_VDISABLE;
 #ifdef VDSUSP
@@ -123,15 +152,25 @@ void SetSettings(const struct termios& settings) {
   }
 }
 
-// These three run with the handled signals blocked, in a handler or not.
+// These run with the handled signals blocked, in a handler or not. SIGTTOU
+// is then blocked (or ignored from the start), so the system lets a change of
+// the settings through from the background too.
 void SetOwnMode() {
   if (!UserSaved || !InForeground()) return;
   SetSettings(OwnMode);
   ModeSet = 1;
 }
 
+// Outside the foreground the terminal is the shell's again; settings still
+// exactly the console's mode are the program's to put back, any other the
+// shell's own.
 void PutUserModeBack() {
-  if (UserSaved && ModeSet && InForeground()) SetSettings(UserMode);
+  if (UserSaved && ModeSet) {
+    struct termios found;
+    if (InForeground() || (tcgetattr(STDIN_FILENO, &found) == 0 && SameSettings(found, OwnMode))) {
+      SetSettings(UserMode);
+    }
+  }
   ModeSet = 0;
 }
 
@@ -154,23 +193,36 @@ void Unblock(const sigset_t* old) {
   sigprocmask(SIG_SETMASK, old, nullptr);
 }
 
-void SetAction(int sig, void (*handler)(int)) {
+void MaskOnly(int how, int sig, sigset_t* old = nullptr) {
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, sig);
+  sigprocmask(how, &only, old);
+}
+
+bool IsPending(int sig) {
+  sigset_t pending;
+  return sigpending(&pending) == 0 && sigismember(&pending, sig) == 1;
+}
+
+bool IsIgnoring(const struct sigaction& action) {
+  return !(action.sa_flags & SA_SIGINFO) && action.sa_handler == SIG_IGN;
+}
+
+void SetAction(int sig, void (*handler)(int), struct sigaction* old = nullptr) {
   struct sigaction action;
   std::memset(&action, 0, sizeof action);
   action.sa_handler = handler;
   action.sa_mask = Handled;
   action.sa_flags = SA_RESTART | SA_ONSTACK;
-  sigaction(sig, &action, nullptr);
+  sigaction(sig, &action, old);
 }
 
 // Delivers `sig`, blocked while its handler runs, by its default action now.
 void RaiseByDefault(int sig) {
   SetAction(sig, SIG_DFL);
   raise(sig);
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  MaskOnly(SIG_UNBLOCK, sig);
 }
 
 void NoteBreak(int) {
@@ -183,15 +235,26 @@ void NoteBreak(int) {
   errno = saved;
 }
 
+// The stop is raised first and held pending (its signal is blocked here)
+// while the user's settings go back: a SIGCONT from then on takes it away, so
+// that the program does not stop at all, and one that came before is seen
+// pending. So a stop followed at once by SIGCONT does not leave it stopped,
+// but for a SIGCONT that falls between the look and the kill right after it:
+// raising a stop drops a pending SIGCONT, and no call looks and raises at once.
 void StopHere(int sig) {
   int saved = errno;
-  PutUserModeBack();
-  RaiseByDefault(sig);  // stops here, or goes straight on where the kernel drops
-                        // the stop (an orphaned process group)
-  sigset_t only;
-  sigemptyset(&only);
-  sigaddset(&only, sig);
-  sigprocmask(SIG_BLOCK, &only, nullptr);
+  SetAction(sig, SIG_DFL);
+  if (!IsPending(SIGCONT)) {
+    kill(OwnPid, sig);  // at once after the look: no other call between them
+    PutUserModeBack();
+    if (IsPending(sig)) {
+      const bool waiting = Waiting;
+      MaskOnly(SIG_UNBLOCK, sig);  // stops here, or goes straight on where the kernel drops
+      MaskOnly(SIG_BLOCK, sig);    // the stop (an orphaned process group)
+      // Continued after a real stop: SIGCONT stands pending (blocked here).
+      if (waiting && (IsPending(SIGCONT) || !sigismember(&Handled, SIGCONT))) StoppedInWait = 1;
+    }
+  }
   SetAction(sig, StopHere);
   GoOn();
   errno = saved;
@@ -208,12 +271,9 @@ void RestoreAndDie(int sig) {
   RaiseByDefault(sig);
 }
 
-bool IgnoredNow(int sig) {
-  struct sigaction now;
-  return sigaction(sig, nullptr, &now) == 0 && !(now.sa_flags & SA_SIGINFO) &&
-         now.sa_handler == SIG_IGN;
-}
-
+// Every handler at once, one sigaction a signal: the signals are blocked
+// while their handlers go in, and where the action read back was to ignore,
+// it is put back (which drops a signal that came meanwhile).
 void InstallHandlers() {
   constexpr int Most = 96;  // more than the signals there are
   struct Catch {
@@ -222,7 +282,7 @@ void InstallHandlers() {
   } caught[Most];
   int count = 0;
   auto choose = [&](int sig, void (*handler)(int)) {
-    if (count < Most && !IgnoredNow(sig)) caught[count++] = {sig, handler};
+    if (count < Most) caught[count++] = {sig, handler};
   };
   static const int Stops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
   static const int Fatal[] = {SIGTERM,   SIGHUP,  SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
@@ -251,7 +311,17 @@ void InstallHandlers() {
   stack.ss_sp = AltStack;
   stack.ss_size = sizeof AltStack;
   sigaltstack(&stack, nullptr);
-  for (int i = 0; i < count; i++) SetAction(caught[i].Signal, caught[i].Handler);
+  sigset_t old;
+  BlockHandled(&old);
+  for (int i = 0; i < count; i++) {
+    struct sigaction before;
+    SetAction(caught[i].Signal, caught[i].Handler, &before);
+    if (IsIgnoring(before)) {
+      sigaction(caught[i].Signal, &before, nullptr);
+      sigdelset(&Handled, caught[i].Signal);
+    }
+  }
+  Unblock(&old);
 }
 
 void PrepareWrites() {
@@ -261,10 +331,19 @@ void PrepareWrites() {
   std::memset(&ignore, 0, sizeof ignore);
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
-  if (sigaction(SIGPIPE, &ignore, &before) == 0) {
-    PipeIgnoredAtStart = !(before.sa_flags & SA_SIGINFO) && before.sa_handler == SIG_IGN;
-  }
+  if (sigaction(SIGPIPE, &ignore, &before) == 0) PipeIgnoredAtStart = IsIgnoring(before);
   sigaction(SIGXFSZ, &ignore, nullptr);
+}
+
+// Where the soft limit of processor time is the hard one (`ulimit -t` sets
+// both), the kernel ends the program by SIGKILL with no SIGXCPU first; a
+// second less of soft limit lets SIGXCPU, which restores, come first.
+void LowerProcessorLimit() {
+  struct rlimit cpu;
+  if (getrlimit(RLIMIT_CPU, &cpu) != 0 || cpu.rlim_max == RLIM_INFINITY) return;
+  if (cpu.rlim_cur != cpu.rlim_max || cpu.rlim_max < 2) return;
+  cpu.rlim_cur = cpu.rlim_max - 1;
+  setrlimit(RLIMIT_CPU, &cpu);
 }
 
 // A descriptor of the console's own, at 3 or above and closed on exec; -1 if
@@ -305,13 +384,16 @@ long long NowMs() {
 }
 
 void SetUp() {
+  OwnPid = getpid();
   LookAtStreams();
   PrepareWrites();
+  LowerProcessorLimit();
   OpenWake();
   InstallHandlers();  // before the terminal is changed
   if (!InTty) return;
   sigset_t old;
   BlockHandled(&old);
+  NoJobControl = tcgetpgrp(STDIN_FILENO) < 0 && errno == ENOTTY;
   if (tcgetattr(STDIN_FILENO, &UserMode) == 0) {
     OwnMode = MakeOwnMode(UserMode);
     UserSaved = 1;
@@ -325,47 +407,108 @@ bool IsTerminal(Stream stream) {
   return stream == Stream::Input ? InTty : OutTty;
 }
 
-// Outside the foreground (a terminal not in the console's mode) the wait
-// looks once a second whether the program has come to the foreground.
+// Each look of a wait at a terminal: outside the foreground the user's
+// settings go back, in it the console's mode is set again. True when the
+// program is back in the foreground after a stop during this wait.
+bool FollowForeground() {
+  if (!UserSaved) return false;
+  sigset_t old;
+  BlockHandled(&old);
+  if (!InForeground()) {
+    PutUserModeBack();
+  } else if (!ModeSet) {
+    GoOn();
+  }
+  bool resumed = StoppedInWait && ModeSet;
+  if (resumed) StoppedInWait = 0;
+  Unblock(&old);
+  return resumed;
+}
+
+// The flag belongs to the open file, which others share: looked at each time.
+bool InputNonBlocking() {
+  int flags = fcntl(STDIN_FILENO, F_GETFL);
+  return flags >= 0 && (flags & O_NONBLOCK);
+}
+
+// Without job control no key raises SIGINT: byte 3 is Ctrl-C. The bytes
+// before it are taken now, the break is noted at the next Read.
+int TakeBytes(const unsigned char* bytes, ssize_t count) {
+  if (NoJobControl && sigismember(&Handled, SIGINT) == 1) {
+    const void* ctrlC = std::memchr(bytes, CtrlC, static_cast<size_t>(count));
+    if (ctrlC) {
+      count = static_cast<const unsigned char*>(ctrlC) - bytes;
+      if (count == 0) {
+        Break = 1;
+        return ReadNothing;
+      }
+      BreakAhead = true;
+    }
+  }
+  return static_cast<int>(count);
+}
+
+// Waits for standard input (and the wake-up pipe) until `deadline` (-1: no
+// limit), looking where the program stands at least once a second at a
+// terminal; `waitMask`, when given, is the signal mask inside the wait.
+int WaitForInput(long long deadline, const sigset_t* waitMask) {
+  int wait = -1;
+  if (deadline >= 0) {
+    long long left = deadline - NowMs();
+    wait = left > 0 ? static_cast<int>(left) : 0;
+  }
+  if (UserSaved && !NoJobControl && (wait < 0 || wait > ForegroundCheckMs)) {
+    wait = ForegroundCheckMs;
+  }
+  struct timespec limit = {wait / 1000, static_cast<long>(wait % 1000) * 1000000};
+  struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeRead, POLLIN, 0}};
+  int ready = ppoll(fds, WakeRead >= 0 ? 2 : 1, wait < 0 ? nullptr : &limit, waitMask);
+  if (ready > 0 && WakeRead >= 0 && fds[1].revents) {
+    DrainWake();
+    return 0;  // the Ctrl-C is looked at first
+  }
+  return ready;
+}
+
+int ReadWhenReady(unsigned char* into, size_t size, int timeoutMs, const sigset_t* waitMask) {
+  const long long deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
+  bool ready = false;
+  for (;;) {
+    if (Break) return ReadNothing;
+    if (FollowForeground()) return ReadResumed;
+    // A blocking input is read only once the wait says it is ready, so that a
+    // Ctrl-C never waits for a key.
+    if (ready || InputNonBlocking()) {
+      ssize_t n = read(STDIN_FILENO, into, size);
+      if (n > 0) return TakeBytes(into, n);
+      if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+        return ReadEnded;  // end of file, or an error: closed, a directory, a hang-up
+      }
+    }
+    int waited = WaitForInput(deadline, waitMask);
+    if (waited < 0 && errno != EINTR && errno != EAGAIN) return ReadEnded;
+    if (waited == 0 && deadline >= 0 && NowMs() >= deadline) return ReadNothing;
+    ready = waited > 0;
+  }
+}
+
 int Read(unsigned char* into, size_t size, int timeoutMs) {
   LookAtStreams();
   if (!InputReadable) return ReadEnded;
-  const long long deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
-  for (;;) {
-    if (Break) return ReadNothing;
-    bool outside = UserSaved && !ModeSet;
-    if (outside) {
-      sigset_t old;
-      BlockHandled(&old);
-      if (InForeground()) GoOn();
-      Unblock(&old);
-      outside = UserSaved && !ModeSet;
-    }
-    int wait = -1;
-    if (deadline >= 0) {
-      long long left = deadline - NowMs();
-      wait = left > 0 ? static_cast<int>(left) : 0;
-    }
-    if (outside && (wait < 0 || wait > ForegroundCheckMs)) wait = ForegroundCheckMs;
-    struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeRead, POLLIN, 0}};
-    int ready = poll(fds, WakeRead >= 0 ? 2 : 1, wait);
-    if (ready < 0) {
-      if (errno == EINTR || errno == EAGAIN) continue;
-      return ReadEnded;
-    }
-    if (ready == 0) {
-      if (deadline >= 0 && NowMs() >= deadline) return ReadNothing;
-      continue;
-    }
-    if (WakeRead >= 0 && fds[1].revents) {
-      DrainWake();
-      continue;
-    }
-    ssize_t n = read(STDIN_FILENO, into, size);
-    if (n > 0) return static_cast<int>(n);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN || errno == EWOULDBLOCK)) continue;
-    return ReadEnded;  // end of file, or an error: closed, a directory, a hang-up
+  if (BreakAhead) {
+    BreakAhead = false;
+    Break = 1;
   }
+  // With no wake-up pipe (no descriptor was free), SIGINT comes in only
+  // inside the wait itself, so none falls between its test and the wait.
+  const bool guarded = WakeRead < 0;
+  sigset_t outside;
+  if (guarded) MaskOnly(SIG_BLOCK, SIGINT, &outside);
+  Waiting = 1;
+  int result = ReadWhenReady(into, size, timeoutMs, guarded ? &outside : nullptr);
+  Waiting = 0;
+  if (guarded) sigprocmask(SIG_SETMASK, &outside, nullptr);
+  return result;
 }
 
 void Restore() {
@@ -382,10 +525,7 @@ void Restore() {
   Restore();
   if (error == EPIPE && !PipeIgnoredAtStart) {
     signal(SIGPIPE, SIG_DFL);
-    sigset_t pipeOnly;
-    sigemptyset(&pipeOnly);
-    sigaddset(&pipeOnly, SIGPIPE);
-    sigprocmask(SIG_UNBLOCK, &pipeOnly, nullptr);
+    MaskOnly(SIG_UNBLOCK, SIGPIPE);
     raise(SIGPIPE);
   }
   std::exit(1);

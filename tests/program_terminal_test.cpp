@@ -2,7 +2,6 @@
 // terminal's settings put back on the way out. Output is drained before each
 // key, so that every key meets the program waiting for it.
 #include <gtest/gtest.h>
-#include <pty.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -222,12 +221,7 @@ TEST(SettingsFound, TheConsolesModeIsItsOwnAndTheSettingsComeBackExactly) {
          s.c_cc[VTIME] = 9;
        }},
   };
-  struct termios fresh;  // a new pseudo-terminal's settings
-  int master, slave;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  tcgetattr(slave, &fresh);
-  close(master);
-  close(slave);
+  const struct termios fresh = NewTerminalSettings();
   for (const FoundSettings& c : cases) {
     SCOPED_TRACE(c.Stty);
     struct termios found = fresh;
@@ -265,6 +259,7 @@ TEST(JobControl, StoppedAndContinuedTheProgramSetsItsModeAgainAndKeepsTheLine) {
   ASSERT_TRUE(WaitForReport(t, 'S', &stop));
   EXPECT_EQ(stop, SIGTSTP);
   EXPECT_TRUE(SettingsRestored(t)) << "the user's settings go back before the stop";
+  const size_t stopped = t.Screen.size();
   // The leader takes the terminal and sets its own settings, as a shell
   // does; the program takes those as the user's when it goes on.
   ASSERT_TRUE(LeaderDoes(t, 'B'));
@@ -276,7 +271,8 @@ TEST(JobControl, StoppedAndContinuedTheProgramSetsItsModeAgainAndKeepsTheLine) {
   ASSERT_TRUE(LeaderDoes(t, 'C'));
   ASSERT_TRUE(WaitForReport(t, 'C'));
   ASSERT_TRUE(WaitForTheConsolesMode(t));
-  RunsAPass(t, "5", Listing15);  // the 1 typed before is kept
+  ASSERT_TRUE(WaitForText(t, "\r\n1", stopped));  // the line shown again
+  RunsAPass(t, "5", Listing15);                   // the 1 typed before is kept
   CtrlCEndsIt(t, shell);
   CloseTerminal(t);
 }

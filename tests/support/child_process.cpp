@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -40,18 +41,47 @@ std::vector<std::string> LauncherWords() {
   return words;
 }
 
-// The launcher's words, the program and its arguments, ready for exec
-// (made before fork, so that the child only execs).
+// The environment with the preloaded library that slows `call`, telling of
+// each pause on the FIFO `notes`. Under the sanitizers the library comes
+// before their runtime, which they accept only when told to.
+std::vector<std::string> SlowingEnvironment(const char* call, const std::string& notes) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry; entry++) {
+    const std::string name(*entry, std::strcspn(*entry, "="));
+    if (name != "LD_PRELOAD" && name != "ASAN_OPTIONS") environment.push_back(*entry);
+  }
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  std::string options = asan && *asan ? std::string(asan) + ":" : "";
+  environment.push_back("ASAN_OPTIONS=" + options + "verify_asan_link_order=0");
+  environment.push_back(std::string("LD_PRELOAD=") + MACHIN_SLOW_CALLS_LIBRARY);
+  environment.push_back(std::string("MACHIN_SLOW_CALL=") + call);
+  environment.push_back("MACHIN_SLOW_NOTES=" + notes);
+  return environment;
+}
+
+// The launcher's words, the program and its arguments, and its environment,
+// ready for exec (made before fork, so that the child only execs).
 struct Command {
   std::vector<std::string> Words;
   std::vector<char*> Argv;
-  explicit Command(const std::vector<std::string>& args) : Words(LauncherWords()) {
+  std::vector<std::string> Environment;
+  std::vector<char*> Envp;
+  explicit Command(const Launch& launch, const std::string& notes = "") : Words(LauncherWords()) {
     Words.push_back(MACHIN_PI_PROGRAM);
-    Words.insert(Words.end(), args.begin(), args.end());
+    Words.insert(Words.end(), launch.Args.begin(), launch.Args.end());
     for (std::string& word : Words) Argv.push_back(word.data());
     Argv.push_back(nullptr);
+    if (launch.SlowCall) Environment = SlowingEnvironment(launch.SlowCall, notes);
+    for (std::string& entry : Environment) Envp.push_back(entry.data());
+    Envp.push_back(nullptr);
   }
 };
+
+void SetLimit(int resource, long value) {
+  if (value < 0) return;
+  struct rlimit limit = {static_cast<rlim_t>(value), static_cast<rlim_t>(value)};
+  setrlimit(resource, &limit);
+}
 
 // In the child: `in`, `out` and `err` become the standard streams (-1: left
 // closed), every other descriptor is closed, the signals and limits are set
@@ -69,13 +99,10 @@ struct Command {
     }
   }
   for (int fd = STDERR_FILENO + 1; fd < 1024; fd++) close(fd);
-  struct rlimit noCore = {0, 0};  // the default action of SIGQUIT and the rest writes no core
-  setrlimit(RLIMIT_CORE, &noCore);
-  if (launch.FileSizeLimit >= 0) {
-    struct rlimit size = {static_cast<rlim_t>(launch.FileSizeLimit),
-                          static_cast<rlim_t>(launch.FileSizeLimit)};
-    setrlimit(RLIMIT_FSIZE, &size);
-  }
+  SetLimit(RLIMIT_CORE, 0);  // the default action of SIGQUIT and the rest writes no core
+  SetLimit(RLIMIT_FSIZE, launch.FileSizeLimit);
+  SetLimit(RLIMIT_NOFILE, launch.OpenFilesLimit);
+  SetLimit(RLIMIT_CPU, launch.ProcessorSecondsLimit);
   struct sigaction byDefault;
   std::memset(&byDefault, 0, sizeof byDefault);
   byDefault.sa_handler = SIG_DFL;
@@ -86,12 +113,16 @@ struct Command {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  execvp(command.Argv[0], command.Argv.data());
+  if (command.Environment.empty()) {
+    execvp(command.Argv[0], command.Argv.data());
+  } else {
+    execvpe(command.Argv[0], command.Argv.data(), command.Envp.data());
+  }
   _exit(127);
 }
 
 pid_t Spawn(int in, int out, int err, const Launch& launch) {
-  Command command(launch.Args);
+  Command command(launch);
   pid_t child = fork();
   if (child == 0) Exec(in, out, err, launch, command);
   return child;
@@ -164,6 +195,19 @@ ProgramEnd Supervise(pid_t child, int inFd, int outFd, int errFd, const std::str
   return end;
 }
 
+// A FIFO that no writer ever opened, open for reading without blocking; its
+// name is gone, so none ever will.
+int FifoWithoutWriter() {
+  char dir[] = "/tmp/machin-pi-fifo-XXXXXX";
+  if (!mkdtemp(dir)) return -1;
+  const std::string path = std::string(dir) + "/fifo";
+  int fd = -1;
+  if (mkfifo(path.c_str(), 0600) == 0) fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  unlink(path.c_str());
+  rmdir(dir);
+  return fd;
+}
+
 // The program's ends of its standard streams, as `launch` asks, and the
 // test's ends of the pipes (-1 where there is none).
 struct Streams {
@@ -182,6 +226,9 @@ bool OpenStreams(const Launch& launch, Streams& s) {
       break;
     case StreamIs::Directory:
       s.ChildIn = open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+      break;
+    case StreamIs::NonBlockingFifo:
+      s.ChildIn = FifoWithoutWriter();
       break;
     case StreamIs::WriteOnlyPipe:
       if (pipe2(ends, O_CLOEXEC) != 0) return false;
@@ -365,13 +412,31 @@ double ProcessorShare(pid_t pid, double seconds) {
 
 namespace {
 
-bool OpenTerminal(Terminal& t, const struct termios* settings) {
+// Where the preloaded library tells of the slowed calls: a FIFO that the
+// test keeps open for reading.
+bool OpenSlowCalls(Terminal& t) {
+  char dir[] = "/tmp/machin-pi-calls-XXXXXX";
+  if (!mkdtemp(dir)) return false;
+  t.SlowCallsFifo = std::string(dir) + "/calls";
+  if (mkfifo(t.SlowCallsFifo.c_str(), 0600) != 0) return false;
+  t.SlowCalls = open(t.SlowCallsFifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  return t.SlowCalls >= 0;
+}
+
+bool OpenTerminal(Terminal& t, const struct termios* settings, const Launch& launch) {
   struct winsize size = {25, 80, 0, 0};
   if (openpty(&t.Master, &t.Slave, nullptr, nullptr, &size) != 0) return false;
   for (int fd : {t.Master, t.Slave}) fcntl(fd, F_SETFD, FD_CLOEXEC);
   if (settings) tcsetattr(t.Slave, TCSANOW, settings);
   tcgetattr(t.Slave, &t.Before);
-  return true;
+  if (launch.Input == StreamIs::NonBlockingTerminal) fcntl(t.Slave, F_SETFL, O_NONBLOCK);
+  return !launch.SlowCall || OpenSlowCalls(t);
+}
+
+// The program's standard input at a terminal: the terminal, or what the
+// launch puts in its place.
+int TerminalInput(const Terminal& t, const Launch& launch) {
+  return launch.Input == StreamIs::NonBlockingFifo ? FifoWithoutWriter() : t.Slave;
 }
 
 void Send(int fd, LeaderReport report) {
@@ -383,7 +448,7 @@ void Send(int fd, LeaderReport report) {
 // controlling terminal, the program as a job in it, and a report of every
 // change that waitpid sees until the program ends.
 [[noreturn]] void Lead(Terminal& t, bool foreground, int commands, int reports,
-                       const Command& command) {
+                       const Launch& launch, const Command& command) {
   setsid();
   ioctl(t.Slave, TIOCSCTTY, 0);
   signal(SIGTTOU, SIG_IGN);  // for its own tcsetpgrp from the background
@@ -391,7 +456,7 @@ void Send(int fd, LeaderReport report) {
   if (program == 0) {
     setpgid(0, 0);
     if (foreground) tcsetpgrp(t.Slave, getpid());
-    Exec(t.Slave, t.Slave, t.Slave, {}, command);
+    Exec(TerminalInput(t, launch), t.Slave, t.Slave, launch, command);
   }
   setpgid(program, program);
   if (foreground) tcsetpgrp(t.Slave, program);
@@ -449,28 +514,29 @@ bool ReadSome(Terminal& t, int waitMs) {
 }  // namespace
 
 bool StartAtTerminal(Terminal& t, const struct termios* settings, const Launch& launch) {
-  if (!OpenTerminal(t, settings)) return false;
-  Command command(launch.Args);
+  if (!OpenTerminal(t, settings, launch)) return false;
+  Command command(launch, t.SlowCallsFifo);
   t.Child = fork();
   if (t.Child == 0) {
     setsid();
-    ioctl(t.Slave, TIOCSCTTY, 0);
-    Exec(t.Slave, t.Slave, t.Slave, launch, command);
+    if (!launch.NoControllingTerminal) ioctl(t.Slave, TIOCSCTTY, 0);
+    Exec(TerminalInput(t, launch), t.Slave, t.Slave, launch, command);
   }
   return t.Child > 0;
 }
 
-bool StartUnderLeader(Terminal& t, bool foreground, const struct termios* settings) {
-  if (!OpenTerminal(t, settings)) return false;
+bool StartUnderLeader(Terminal& t, bool foreground, const struct termios* settings,
+                      const Launch& launch) {
+  if (!OpenTerminal(t, settings, launch)) return false;
   int commands[2], reports[2];
   if (pipe2(commands, O_CLOEXEC) != 0 || pipe2(reports, O_CLOEXEC) != 0) return false;
-  Command command({});
+  Command command(launch, t.SlowCallsFifo);
   t.Leader = fork();
   if (t.Leader == 0) {
     close(t.Master);
     close(commands[1]);
     close(reports[0]);
-    Lead(t, foreground, commands[0], reports[1], command);
+    Lead(t, foreground, commands[0], reports[1], launch, command);
   }
   close(commands[0]);
   close(reports[1]);
@@ -507,6 +573,29 @@ bool WaitForText(Terminal& t, const std::string& text, size_t from, double secon
   while (t.Screen.find(text, from) == std::string::npos) {
     if (Now() > deadline) return false;
     ReadSome(t, 50);
+  }
+  return true;
+}
+
+bool WaitForSlowCall(Terminal& t, SlowCallIs what, double seconds) {
+  const char wanted = what == SlowCallIs::Pausing ? 'p' : 'd';
+  double deadline = Now() + seconds;
+  while (Now() < deadline) {
+    struct pollfd fd = {t.SlowCalls, POLLIN, 0};
+    char told = 0;
+    if (poll(&fd, 1, 20) > 0 && read(t.SlowCalls, &told, 1) == 1 && told == wanted) return true;
+    while (ReadSome(t, 0)) {
+    }
+  }
+  return false;
+}
+
+bool WaitForSettings(Terminal& t, const std::function<bool(const struct termios&)>& holds,
+                     double seconds) {
+  double deadline = Now() + seconds;
+  while (!holds(SettingsNow(t))) {
+    if (Now() > deadline) return false;
+    ReadSome(t, 20);
   }
   return true;
 }
@@ -565,6 +654,17 @@ ProgramEnd WaitForEnd(Terminal& t, double seconds) {
   return end;
 }
 
+struct termios NewTerminalSettings() {
+  struct termios fresh;
+  std::memset(&fresh, 0, sizeof fresh);
+  int master, slave;
+  if (openpty(&master, &slave, nullptr, nullptr, nullptr) != 0) return fresh;
+  tcgetattr(slave, &fresh);
+  close(master);
+  close(slave);
+  return fresh;
+}
+
 struct termios SettingsNow(const Terminal& t) {
   struct termios now;
   std::memset(&now, 0, sizeof now);
@@ -594,6 +694,11 @@ void CloseTerminal(Terminal& t) {
   }
   if (t.Master >= 0) close(t.Master);
   if (t.Slave >= 0) close(t.Slave);
+  if (t.SlowCalls >= 0) close(t.SlowCalls);
+  if (!t.SlowCallsFifo.empty()) {
+    unlink(t.SlowCallsFifo.c_str());
+    rmdir(t.SlowCallsFifo.substr(0, t.SlowCallsFifo.rfind('/')).c_str());
+  }
   t = Terminal{};
 }
 

@@ -4,13 +4,14 @@
 // Every start of the program goes through one launcher: the emulator's words
 // first when there are any (MACHIN_PI_LAUNCHER), every signal at its default
 // action and unblocked, whatever the test runner ignores or blocks (but for
-// the one a test keeps ignored), no core file, and no descriptor of the
-// test's open in it beyond its standard streams.
+// the one a test keeps ignored), no core file, the limits a test sets, and no
+// descriptor of the test's open in it beyond its standard streams.
 #pragma once
 
 #include <sys/types.h>
 #include <termios.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -26,24 +27,39 @@ struct ProgramEnd {
 
 // What a standard stream of the program is, where a test chooses.
 enum class StreamIs {
-  Pipe,             // a pipe to or from the test
-  Closed,           // not open at all, as `<&-` or `>&-` leave it
-  NonBlockingPipe,  // output: a pipe the parent left O_NONBLOCK
-  Directory,        // input: a directory opened for reading
-  WriteOnlyPipe,    // input: the write end of a pipe whose read end stays open
+  Pipe,                 // a pipe to or from the test
+  Closed,               // not open at all, as `<&-` or `>&-` leave it
+  NonBlockingPipe,      // output: a pipe the parent left O_NONBLOCK
+  Directory,            // input: a directory opened for reading
+  WriteOnlyPipe,        // input: the write end of a pipe whose read end stays open
+  NonBlockingFifo,      // input: a FIFO that never had a writer, opened O_NONBLOCK
+                        //   (also at a terminal, in the terminal's place)
+  NonBlockingTerminal,  // input: at a terminal, the terminal's open file left O_NONBLOCK
 };
 
 // How the program is started besides its input.
 struct Launch {
-  std::vector<std::string> Args;     // after the program's name
-  StreamIs Input = StreamIs::Pipe;   // (pipes only)
-  StreamIs Output = StreamIs::Pipe;  // (pipes only)
-  const char* OutputPath = nullptr;  // standard output on this file instead (pipes only)
-  bool ErrorsClosed = false;         // standard error not open (pipes only)
-  int KeepIgnored = 0;               // a signal left ignored, as a shell leaves SIGINT
-                                     //   ignored for a background job of a script
-  long FileSizeLimit = -1;           // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
+  std::vector<std::string> Args;       // after the program's name
+  StreamIs Input = StreamIs::Pipe;     // (pipes only, but where told)
+  StreamIs Output = StreamIs::Pipe;    // (pipes only)
+  const char* OutputPath = nullptr;    // standard output on this file instead (pipes only)
+  bool ErrorsClosed = false;           // standard error not open (pipes only)
+  int KeepIgnored = 0;                 // a signal left ignored, as a shell leaves SIGINT
+                                       //   ignored for a background job of a script
+  long FileSizeLimit = -1;             // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
+  long OpenFilesLimit = -1;            // RLIMIT_NOFILE, as `ulimit -n` sets it
+  long ProcessorSecondsLimit = -1;     // RLIMIT_CPU, soft and hard, as `ulimit -t` sets it
+  bool NoControllingTerminal = false;  // at a terminal: a session of its own that has
+                                       //   none, as `setsid` leaves it
+  // One call of the C library slowed by the tests' preloaded library
+  // ("tcsetattr", or "poll" for poll and ppoll): each call pauses for
+  // SlowCallMs first, and the test hears of each pause as it begins and of
+  // each call as it ends (WaitForSlowCall). Not under an emulator.
+  const char* SlowCall = nullptr;
 };
+
+// How long each slowed call pauses.
+constexpr int SlowCallMs = 100;
 
 // Whether the program runs under an emulator (the launcher has words of its own).
 bool Emulated();
@@ -116,6 +132,8 @@ struct Terminal {
   pid_t Leader = -1;
   int ToLeader = -1, FromLeader = -1;
   std::vector<LeaderReport> Reports;  // in the order they came
+  int SlowCalls = -1;                 // where the slowed calls are heard of,
+  std::string SlowCallsFifo;          //   a FIFO removed when the terminal is closed
 };
 
 // Starts machin-pi at a fresh pseudo-terminal as the leader of a session of
@@ -130,7 +148,8 @@ bool StartAtTerminal(Terminal& t, const struct termios* settings = nullptr,
 //   'F'  makes the program's group the foreground group
 //   'B'  makes its own group the foreground group (the program's background)
 //   'C'  sends SIGCONT to the program's group
-bool StartUnderLeader(Terminal& t, bool foreground, const struct termios* settings = nullptr);
+bool StartUnderLeader(Terminal& t, bool foreground, const struct termios* settings = nullptr,
+                      const Launch& launch = {});
 // Has the leader do `command`, and waits until it has.
 bool LeaderDoes(Terminal& t, char command, double seconds = 20);
 // Waits for the leader's report of `kind` (one not waited for before), reading
@@ -139,11 +158,23 @@ bool WaitForReport(Terminal& t, char kind, int* value = nullptr, double seconds 
 // Reads what the terminal shows until `text` has appeared after `from`
 // (or anywhere, when from is 0) or `seconds` pass; true if it appeared.
 bool WaitForText(Terminal& t, const std::string& text, size_t from = 0, double seconds = 20);
+// What the preloaded library tells of a slowed call.
+enum class SlowCallIs { Pausing, Done };
+// Waits until the program's slowed call next tells `what` (what it told
+// before is passed over), reading the screen meanwhile; false if `seconds`
+// pass first.
+bool WaitForSlowCall(Terminal& t, SlowCallIs what, double seconds = 20);
+// Reads the screen until the terminal's settings hold `holds`; false if
+// `seconds` pass first.
+bool WaitForSettings(Terminal& t, const std::function<bool(const struct termios& now)>& holds,
+                     double seconds = 20);
 // Reads until nothing more arrives for `quietMs`.
 void Drain(Terminal& t, int quietMs = 100);
 void SendKeys(Terminal& t, const std::string& keys);
 // Waits for the program to end, reading the rest of its output.
 ProgramEnd WaitForEnd(Terminal& t, double seconds = 20);
+// The settings of a new pseudo-terminal, before anyone changes them.
+struct termios NewTerminalSettings();
 // The terminal's settings now.
 struct termios SettingsNow(const Terminal& t);
 // Whether two sets of settings are the same.

@@ -1,0 +1,316 @@
+// The faults of the POSIX platform at a pseudo-terminal, each as a user, a
+// shell or a supervisor meets it: a shell that takes the terminal back while
+// the program runs, a stop followed at once by SIGCONT, settings and sessions
+// in which no key raises a signal, no descriptor free, a limit of processor
+// time, a non-blocking input. A slowed call of the C library (the tests'
+// preloaded library) holds a race open for a signal; a session leader between
+// the test and the program plays the shell's job control where the case needs
+// it. After every way out the terminal's settings are those from before.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "tests/support/child_process.h"
+
+using namespace testing_support;
+
+namespace {
+
+const std::string PromptText = "INPUT NO. DECIMAL PLACES N < 2150";
+const std::string Listing15 = "PI:=3.14159 26535 89793 \r\n";
+
+std::string Repeat(const std::string& text, int times) {
+  std::string out;
+  for (int i = 0; i < times; i++) out += text;
+  return out;
+}
+
+bool InTheConsolesMode(const struct termios& now) {
+  return !(now.c_lflag & (ICANON | ECHO));
+}
+
+// The prompt is shown and the terminal is in the console's mode.
+void WaitsAtThePrompt(Terminal& t) {
+  ASSERT_TRUE(WaitForText(t, PromptText));
+  ASSERT_TRUE(WaitForSettings(t, InTheConsolesMode));
+  Drain(t);
+}
+
+// Types `keys`, waiting for the echo of each piece, on a line of its own
+// after the prompt.
+void Types(Terminal& t, const std::vector<std::string>& keys) {
+  std::string echoed = PromptText + "\r\n";
+  for (const std::string& piece : keys) {
+    SendKeys(t, piece);
+    echoed += piece;
+    ASSERT_TRUE(WaitForText(t, echoed));
+  }
+}
+
+// Types `keys` and Enter: the screen then shows `shown`, then the rest of a
+// pass, and the prompt comes again.
+void PassRuns(Terminal& t, const std::string& keys, const std::string& shown) {
+  const size_t from = t.Screen.size();
+  SendKeys(t, keys + "\r");
+  ASSERT_TRUE(WaitForText(t, "TOTAL    TIME :=", from));
+  EXPECT_EQ(t.Screen.compare(from, shown.size(), shown), 0) << t.Screen.substr(from);
+  ASSERT_TRUE(WaitForText(t, PromptText, from));
+  Drain(t);
+}
+
+// Ctrl-C ends the program with status 255, the screen ending in `shown`,
+// the settings back as `expected`.
+void CtrlCEnds(Terminal& t, const std::string& shown, const struct termios& expected,
+               const std::string& keys = "\x03") {
+  SendKeys(t, keys);
+  auto end = WaitForEnd(t);
+  EXPECT_FALSE(end.TimedOut);
+  EXPECT_EQ(end.Status, 255);
+  EXPECT_TRUE(end.Output.size() >= shown.size() &&
+              end.Output.compare(end.Output.size() - shown.size(), shown.size(), shown) == 0)
+      << end.Output;
+  EXPECT_TRUE(SameSettings(SettingsNow(t), expected));
+}
+
+// Whether the program has ended; it is left to WaitForEnd to collect.
+bool HasEnded(const Terminal& t) {
+  siginfo_t info = {};
+  return waitid(P_PID, static_cast<id_t>(t.Child), &info, WEXITED | WNOHANG | WNOWAIT) == 0 &&
+         info.si_pid == t.Child;
+}
+
+// A script started the program in the background and ended, and its shell
+// took the terminal back while the program runs on: settings still exactly
+// the console's mode go back from the background, when a wait finds the
+// program outside the foreground or on the way out; settings that the shell
+// set meanwhile are the shell's and stay.
+TEST(LostForeground, TheConsolesModeGoesBackFromTheBackground) {
+  struct {
+    const char* Name;
+    bool WaitForTheLook;   // the program waits on outside the foreground
+    bool ShellSetsItsOwn;  // the shell sets settings of its own first
+  } cases[] = {
+      {"SIGTERM at once", false, false},
+      {"the shell's own settings stay", false, true},
+      {"the wait finds the program outside, and it comes back", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Terminal t;
+    ASSERT_TRUE(StartUnderLeader(t, true));
+    WaitsAtThePrompt(t);
+    ASSERT_TRUE(LeaderDoes(t, 'B'));
+    struct termios expected = t.Before;
+    if (c.ShellSetsItsOwn) {
+      expected.c_cc[VERASE] = 8;
+      ASSERT_EQ(tcsetattr(t.Slave, TCSANOW, &expected), 0);
+    }
+    if (c.WaitForTheLook) {
+      ASSERT_TRUE(WaitForSettings(t, [&](const struct termios& now) {
+        return SameSettings(now, t.Before);
+      })) << "the console's mode stays on the shell's terminal";
+      ASSERT_TRUE(LeaderDoes(t, 'F'));  // as `fg` takes it back
+      ASSERT_TRUE(WaitForSettings(t, InTheConsolesMode));
+      PassRuns(t, "15", "15\r\n" + Listing15);
+      CtrlCEnds(t, "^C\r\n", t.Before);
+    } else {
+      kill(t.Child, SIGTERM);
+      auto end = WaitForEnd(t);
+      EXPECT_FALSE(end.TimedOut);
+      EXPECT_EQ(end.Signal, SIGTERM);
+      EXPECT_TRUE(SameSettings(SettingsNow(t), expected));
+    }
+    CloseTerminal(t);
+  }
+}
+
+// A stop followed at once by SIGCONT, as a supervisor sends them: the
+// SIGCONT comes while the stop's handler puts the settings back, in a
+// tcsetattr slowed for it. The program goes on, with its mode and its line.
+TEST(StopAndContinue, ASigcontWhileTheSettingsGoBackIsNeverLost) {
+  if (Emulated()) GTEST_SKIP() << "the preloaded library would reach the emulator itself";
+  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+    SCOPED_TRACE(sigabbrev_np(sig));
+    Launch launch;
+    launch.SlowCall = "tcsetattr";
+    Terminal t;
+    ASSERT_TRUE(StartUnderLeader(t, true, nullptr, launch));
+    ASSERT_TRUE(WaitForSlowCall(t, SlowCallIs::Done));  // the console's mode set
+    WaitsAtThePrompt(t);
+    Types(t, {"1"});
+    kill(t.Child, sig);
+    ASSERT_TRUE(WaitForSlowCall(t, SlowCallIs::Pausing));  // the user's settings going back
+    kill(t.Child, SIGCONT);
+    ASSERT_TRUE(WaitForSlowCall(t, SlowCallIs::Done));
+    ASSERT_TRUE(WaitForSettings(t, InTheConsolesMode)) << "stopped for good";
+    PassRuns(t, "5", "5\r\n" + Listing15);  // the 1 typed before is kept
+    CtrlCEnds(t, "^C\r\n", t.Before);
+    EXPECT_FALSE(WaitForReport(t, 'S', nullptr, 0)) << "it stopped";
+    CloseTerminal(t);
+  }
+}
+
+// Back in the foreground after a stop during a wait for a key, the line
+// typed so far stands again on a row of its own (the shell has written its
+// own rows meanwhile); an empty line adds nothing.
+TEST(StopAndContinue, BackInTheForegroundTheTypedLineIsShownAgain) {
+  struct {
+    const char* Name;
+    const char* Typed;
+    bool ContinuedInTheBackground;  // `bg`, then `fg`
+    std::string Shown;              // from the stop on, before the next key's echo
+  } cases[] = {
+      {"fg", "12", false, "\r\n12"},
+      {"bg, then fg", "12", true, "\r\n12"},
+      {"an empty line", "", false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Terminal t;
+    ASSERT_TRUE(StartUnderLeader(t, true));
+    WaitsAtThePrompt(t);
+    Types(t, {c.Typed});
+    kill(t.Child, SIGTSTP);
+    int stop = 0;
+    ASSERT_TRUE(WaitForReport(t, 'S', &stop));
+    EXPECT_EQ(stop, SIGTSTP);
+    const size_t stopped = t.Screen.size();
+    ASSERT_TRUE(LeaderDoes(t, 'B'));
+    if (c.ContinuedInTheBackground) {
+      ASSERT_TRUE(LeaderDoes(t, 'C'));
+      ASSERT_TRUE(WaitForReport(t, 'C'));
+      ASSERT_TRUE(LeaderDoes(t, 'F'));
+    } else {
+      ASSERT_TRUE(LeaderDoes(t, 'F'));
+      ASSERT_TRUE(LeaderDoes(t, 'C'));
+      ASSERT_TRUE(WaitForReport(t, 'C'));
+    }
+    ASSERT_TRUE(WaitForSettings(t, InTheConsolesMode));
+    ASSERT_TRUE(WaitForText(t, c.Shown, stopped));
+    SendKeys(t, "3\r");
+    ASSERT_TRUE(WaitForText(t, "TOTAL    TIME :=", stopped));
+    const std::string expected = c.Shown + "3\r\nPI:=3.";
+    EXPECT_EQ(t.Screen.compare(stopped, expected.size(), expected), 0) << t.Screen.substr(stopped);
+    ASSERT_TRUE(WaitForText(t, PromptText, stopped));
+    CtrlCEnds(t, "^C\r\n", t.Before);
+    CloseTerminal(t);
+  }
+}
+
+// Ctrl-C ends the program whatever the terminal: after `stty extproc`, and
+// at a terminal that is not the controlling one (`setsid`), where no key can
+// raise a signal and the line editor takes byte 3 itself, keeping the bytes
+// read before it.
+TEST(CtrlC, EndsTheProgramWhereNoKeyRaisesASignal) {
+  struct {
+    const char* Name;
+    bool Extproc;
+    bool NoControllingTerminal;
+    std::vector<std::string> Typed;  // each piece echoed before the next
+    const char* Keys;
+    std::string Shown;
+  } cases[] = {
+      {"stty extproc", true, false, {"12"}, "\x03", "\r\n12^C\r\n"},
+      {"no controlling terminal", false, true, {"12"}, "\x03", "\r\n12^C\r\n"},
+      {"no controlling terminal, 12 and Ctrl-C in one write",
+       false,
+       true,
+       {},
+       "12\x03",
+       "\r\n12^C\r\n"},
+      {"no controlling terminal, Ctrl-C at the prompt", false, true, {}, "\x03", "\r\n^C\r\n"},
+  };
+  const struct termios fresh = NewTerminalSettings();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    struct termios found = fresh;
+    if (c.Extproc) found.c_lflag |= EXTPROC;
+    Launch launch;
+    launch.NoControllingTerminal = c.NoControllingTerminal;
+    Terminal t;
+    ASSERT_TRUE(StartAtTerminal(t, &found, launch));
+    WaitsAtThePrompt(t);
+    Types(t, c.Typed);
+    CtrlCEnds(t, PromptText + c.Shown, t.Before, c.Keys);
+    CloseTerminal(t);
+  }
+}
+
+// No descriptor free for the console's own (`ulimit -n 4`): a Ctrl-C that
+// comes after the console's last look for one and before its wait for the
+// next key (a poll slowed for it) is acted on at once, not after a key.
+TEST(CtrlC, WithNoDescriptorFreeIsNotLostBeforeTheWait) {
+  if (Emulated()) GTEST_SKIP() << "the preloaded library would reach the emulator itself";
+  Launch launch;
+  launch.OpenFilesLimit = 4;
+  launch.SlowCall = "poll";
+  Terminal t;
+  ASSERT_TRUE(StartAtTerminal(t, nullptr, launch));
+  ASSERT_TRUE(WaitForText(t, PromptText));
+  ASSERT_TRUE(WaitForSlowCall(t, SlowCallIs::Pausing));  // the wait for the first key
+  Types(t, {"1"});
+  ASSERT_TRUE(WaitForSlowCall(t, SlowCallIs::Pausing));  // the wait for the next
+  CtrlCEnds(t, PromptText + "\r\n1^C\r\n", t.Before);
+  CloseTerminal(t);
+}
+
+// `ulimit -t 2` sets the soft and the hard limit of processor time alike, so
+// the kernel would end the program by SIGKILL without a SIGXCPU first: the
+// program still ends by SIGXCPU, having put the settings back.
+TEST(ProcessorTimeLimit, EndsTheProgramBySigxcpuWithTheSettingsBack) {
+  Launch launch;
+  launch.ProcessorSecondsLimit = 2;
+  Terminal t;
+  ASSERT_TRUE(StartAtTerminal(t, nullptr, launch));
+  WaitsAtThePrompt(t);
+  // Passes of 2158 places, a few at a time, until the limit ends the program.
+  size_t asked = 0;
+  for (int round = 0; round < 20000 && !HasEnded(t); round++) {
+    if (Occurrences(t.Screen, "TOTAL    TIME :=") + 20 >= asked) {
+      SendKeys(t, Repeat("2158\r", 20));
+      asked += 20;
+    }
+    Drain(t, 10);
+  }
+  auto end = WaitForEnd(t);
+  EXPECT_FALSE(end.TimedOut);
+  EXPECT_EQ(end.Signal, SIGXCPU);
+  EXPECT_TRUE(SettingsRestored(t));
+  CloseTerminal(t);
+}
+
+// A FIFO that never had a writer, inherited non-blocking as standard input:
+// its read is the end of input at once, though poll reports nothing for it.
+TEST(NonBlockingInput, AFifoThatNeverHadAWriterIsTheEndOfInputAtOnce) {
+  Launch launch;
+  launch.Input = StreamIs::NonBlockingFifo;
+  Terminal t;
+  ASSERT_TRUE(StartAtTerminal(t, nullptr, launch));
+  auto end = WaitForEnd(t);
+  EXPECT_FALSE(end.TimedOut);
+  EXPECT_EQ(end.Status, 0);
+  EXPECT_NE(end.Output.find(PromptText + "\r\n"), std::string::npos) << end.Output;
+  EXPECT_TRUE(SettingsRestored(t));
+  CloseTerminal(t);
+}
+
+// The terminal's open file left non-blocking: it is read first and waited
+// on when it has nothing, costing no processor time, and every key comes.
+TEST(NonBlockingInput, ATerminalLeftNonBlockingIsWaitedOnAtNoCost) {
+  Launch launch;
+  launch.Input = StreamIs::NonBlockingTerminal;
+  Terminal t;
+  ASSERT_TRUE(StartAtTerminal(t, nullptr, launch));
+  WaitsAtThePrompt(t);
+  EXPECT_LT(ProcessorShare(t.Child, 2), 0.05);
+  PassRuns(t, "15", "15\r\n" + Listing15);
+  CtrlCEnds(t, "^C\r\n", t.Before);
+  CloseTerminal(t);
+}
+
+}  // namespace

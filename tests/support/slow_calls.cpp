@@ -1,0 +1,93 @@
+// A library that the tests preload into the program to slow one call of the
+// C library: the moment of a race, made wide enough for a test to send a
+// signal into it. MACHIN_SLOW_CALL names the call ("tcsetattr", or "poll" for
+// poll and ppoll); each such call pauses first (SlowCallMs), and writes 'p' to
+// the FIFO MACHIN_SLOW_NOTES as its pause begins and 'd' once the call is
+// done. Everything here may run in a signal handler: only calls that are
+// async-signal-safe, and the real functions found before the program starts.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "tests/support/child_process.h"
+
+namespace {
+
+using TcsetattrCall = int (*)(int, int, const struct termios*);
+using PollCall = int (*)(struct pollfd*, nfds_t, int);
+using PpollCall = int (*)(struct pollfd*, nfds_t, const struct timespec*, const sigset_t*);
+
+TcsetattrCall RealTcsetattr;
+PollCall RealPoll;
+PpollCall RealPpoll;
+bool SlowTcsetattr, SlowPoll;
+const char* Notes;
+
+__attribute__((constructor)) void FindTheRealCalls() {
+  RealTcsetattr = reinterpret_cast<TcsetattrCall>(dlsym(RTLD_NEXT, "tcsetattr"));
+  RealPoll = reinterpret_cast<PollCall>(dlsym(RTLD_NEXT, "poll"));
+  RealPpoll = reinterpret_cast<PpollCall>(dlsym(RTLD_NEXT, "ppoll"));
+  const char* call = std::getenv("MACHIN_SLOW_CALL");
+  SlowTcsetattr = call && std::strcmp(call, "tcsetattr") == 0;
+  SlowPoll = call && std::strcmp(call, "poll") == 0;
+  Notes = std::getenv("MACHIN_SLOW_NOTES");
+}
+
+void Tell(char what) {
+  if (!Notes) return;
+  int fd = open(Notes, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return;
+  ssize_t ignored = write(fd, &what, 1);
+  (void)ignored;
+  close(fd);
+}
+
+// The whole pause, whatever signals interrupt it.
+void Pause() {
+  int saved = errno;
+  Tell('p');
+  struct timespec until;
+  clock_gettime(CLOCK_MONOTONIC, &until);
+  until.tv_nsec += testing_support::SlowCallMs % 1000 * 1000000L;
+  until.tv_sec += testing_support::SlowCallMs / 1000 + until.tv_nsec / 1000000000L;
+  until.tv_nsec %= 1000000000L;
+  while (clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr) == EINTR) {
+  }
+  errno = saved;
+}
+
+// The call's result, with the note that it is done.
+int Done(int result) {
+  int saved = errno;
+  Tell('d');
+  errno = saved;
+  return result;
+}
+
+}  // namespace
+
+extern "C" int tcsetattr(int fd, int when, const struct termios* settings) noexcept {
+  if (!SlowTcsetattr) return RealTcsetattr(fd, when, settings);
+  Pause();
+  return Done(RealTcsetattr(fd, when, settings));
+}
+
+extern "C" int poll(struct pollfd* fds, nfds_t count, int timeoutMs) {
+  if (!SlowPoll) return RealPoll(fds, count, timeoutMs);
+  Pause();
+  return Done(RealPoll(fds, count, timeoutMs));
+}
+
+extern "C" int ppoll(struct pollfd* fds, nfds_t count, const struct timespec* timeout,
+                     const sigset_t* mask) {
+  if (!SlowPoll) return RealPpoll(fds, count, timeout, mask);
+  Pause();
+  return Done(RealPpoll(fds, count, timeout, mask));
+}
