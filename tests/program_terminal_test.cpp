@@ -278,15 +278,23 @@ TEST(JobControl, StoppedAndContinuedTheProgramSetsItsModeAgainAndKeepsTheLine) {
 }
 
 TEST(JobControl, AStopThatTheKernelDropsLeavesTheConsolesModeAndTheLine) {
+  // Each dropped stop puts the user's settings back for a moment, and nothing
+  // shows when the program has set its mode again. The user's settings here
+  // echo nothing, so that a key typed in such a moment reaches the program as
+  // any other and only the program echoes it.
+  struct termios quiet;
+  int master, slave;
+  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
+  tcgetattr(slave, &quiet);
+  close(master);
+  close(slave);
+  quiet.c_lflag &= ~ECHO;
   Terminal t;
-  ASSERT_TRUE(StartAtTerminal(t));  // a session of its own: its process group is orphaned
+  ASSERT_TRUE(StartAtTerminal(t, &quiet));  // a session of its own: its process group is orphaned
   ASSERT_TRUE(WaitForText(t, PromptText));
-  Drain(t);
   SendKeys(t, "1");
   ASSERT_TRUE(WaitForText(t, "2150\r\n1"));
   for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) kill(t.Child, sig);
-  // The signals are handled before the program reads another key, so the
-  // pass it echoes and runs comes after them.
   ASSERT_TRUE(WaitForTheConsolesMode(t));
   RunsAPass(t, "5", Listing15);  // the 1 typed before is kept
   int status = 0;
