@@ -282,12 +282,7 @@ TEST(JobControl, AStopThatTheKernelDropsLeavesTheConsolesModeAndTheLine) {
   // shows when the program has set its mode again. The user's settings here
   // echo nothing, so that a key typed in such a moment reaches the program as
   // any other and only the program echoes it.
-  struct termios quiet;
-  int master, slave;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  tcgetattr(slave, &quiet);
-  close(master);
-  close(slave);
+  struct termios quiet = NewTerminalSettings();
   quiet.c_lflag &= ~ECHO;
   Terminal t;
   ASSERT_TRUE(StartAtTerminal(t, &quiet));  // a session of its own: its process group is orphaned
