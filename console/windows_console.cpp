@@ -188,8 +188,8 @@ int ReadConsoleKeys(unsigned char* into, size_t size, int timeoutMs) {
       wait = now < deadline ? static_cast<DWORD>(deadline - now) : 0;
     }
     HANDLE handles[2] = {BreakEvent, In};
-    DWORD ready = WaitForMultipleObjects(BreakEvent ? 2 : 1, BreakEvent ? handles : handles + 1,
-                                         FALSE, wait);
+    DWORD ready =
+        WaitForMultipleObjects(BreakEvent ? 2 : 1, BreakEvent ? handles : handles + 1, FALSE, wait);
     if (ready == WAIT_TIMEOUT) return ReadNothing;
     if (ready == WAIT_FAILED) return ReadEnded;
     if (Break) return ReadNothing;

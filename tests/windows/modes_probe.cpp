@@ -25,8 +25,9 @@ BOOL WINAPI KeepGoing(DWORD) {
 }
 
 DWORD ModeOf(const char* device) {
-  HANDLE handle = CreateFileA(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                              nullptr, OPEN_EXISTING, 0, nullptr);
+  HANDLE handle =
+      CreateFileA(device, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+                  OPEN_EXISTING, 0, nullptr);
   DWORD mode = 0xFFFFFFFF;  // no console
   if (handle != INVALID_HANDLE_VALUE) {
     if (!GetConsoleMode(handle, &mode)) mode = 0xFFFFFFFF;
@@ -52,7 +53,7 @@ int main(int argc, char** argv) {
   // Written whole, then renamed: whoever waits for REPORT reads it whole.
   char partial[MAX_PATH + 16];
   std::snprintf(partial, sizeof partial, "%s.part", argv[1]);
-  FILE* report = std::fopen(partial, "w");
+  FILE* report = std::fopen(partial, "wb");
   if (!report) return 99;
   std::fprintf(report, "input %lx %lx\noutput %lx %lx\nstatus %ld\n", inBefore, inAfter, outBefore,
                outAfter, status);

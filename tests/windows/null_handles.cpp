@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
   } else {
     return Unusable;
   }
-  long status = testing_support::RunAndWait(testing_support::CommandLine(argc, argv, 2), startup,
-                                            true);
+  long status =
+      testing_support::RunAndWait(testing_support::CommandLine(argc, argv, 2), startup, true);
   return status < 0 ? Unusable : static_cast<int>(status);
 }
