@@ -44,6 +44,7 @@ bool Looked;                         // the standard handles have been looked at
 HANDLE In, Out;                      // standard input and output, or nullptr when missing
 bool InConsole, OutConsole;          // the handles are consoles
 DWORD UserInMode, UserOutMode;       // the modes found at the start, put back on every way out
+bool InSaved, OutSaved;              //   (each where it could be read)
 volatile LONG ModesSet;              // the console's modes are set (1) and not yet put back
 volatile LONG Break;                 // Ctrl-C or Ctrl-Break seen, acted on at the next chance
 HANDLE BreakEvent;                   // set with Break: wakes the wait for a key
@@ -74,22 +75,18 @@ void LookAtStreams() {
 // Safe from any thread, any number of times: the modes go back once.
 void PutModesBack() {
   if (InterlockedExchange(&ModesSet, 0) == 0) return;
-  if (InConsole) SetConsoleMode(In, UserInMode);
-  if (OutConsole) SetConsoleMode(Out, UserOutMode);
+  if (InSaved) SetConsoleMode(In, UserInMode);
+  if (OutSaved) SetConsoleMode(Out, UserOutMode);
 }
 
 void SetOwnModes() {
-  if (InConsole && GetConsoleMode(In, &UserInMode)) {
-    SetConsoleMode(In, ENABLE_PROCESSED_INPUT);
-  } else {
-    InConsole = false;
-  }
-  if (OutConsole && GetConsoleMode(Out, &UserOutMode)) {
+  InSaved = InConsole && GetConsoleMode(In, &UserInMode);
+  if (InSaved) SetConsoleMode(In, ENABLE_PROCESSED_INPUT);
+  OutSaved = OutConsole && GetConsoleMode(Out, &UserOutMode);
+  if (OutSaved) {
     DWORD mode = (UserOutMode | ENABLE_PROCESSED_OUTPUT) & ~DWORD{ENABLE_WRAP_AT_EOL_OUTPUT};
     // A console without escape sequences still takes the rest.
     if (!SetConsoleMode(Out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) SetConsoleMode(Out, mode);
-  } else {
-    OutConsole = false;
   }
   InterlockedExchange(&ModesSet, 1);
 }

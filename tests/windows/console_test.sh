@@ -132,7 +132,10 @@ error_106() {
 }
 
 # The modes probe's report on PROGRAM, after the keys given.
-probe_modes() {
+probe_# The ways out that Wine can show. A console window closed (and logoff or
+# shutdown) has no key in a terminal, and an unhandled exception starts Wine's
+# debugger instead of ending the program: those two stay unseen here.
+modes() {
   local child=$1
   shift
   rm -f "$work/report"
@@ -163,6 +166,9 @@ modes_kept() {
   grep -qx "status $status" "$work/report" || fail "$what: $(grep status "$work/report"), not $status"
 }
 
+# The ways out that Wine can show. A console window closed (and logoff or
+# shutdown) has no key in a terminal, and an unhandled exception starts Wine's
+# debugger instead of ending the program: those two stay unseen here.
 modes() {
   # The probe sees modes that a program leaves changed.
   probe_modes "$helpers/modes_changer.exe" || return
