@@ -132,10 +132,7 @@ error_106() {
 }
 
 # The modes probe's report on PROGRAM, after the keys given.
-probe_# The ways out that Wine can show. A console window closed (and logoff or
-# shutdown) has no key in a terminal, and an unhandled exception starts Wine's
-# debugger instead of ending the program: those two stay unseen here.
-modes() {
+probe_modes() {
   local child=$1
   shift
   rm -f "$work/report"
