@@ -13,16 +13,24 @@ Rows=25
 Columns=80
 WaitSeconds=120  # for one screen on a loaded machine, Wine's start included
 
-# A tmux server of this test's own, never the user's.
-socket=machin-pi-test-$$
+# A tmux server of this test's own for each pane, never the user's: a
+# server that is told to end may still take a new session before it goes.
+panes=0
+socket=machin-pi-test-$$-$panes
 tmx() { tmux -L "$socket" -f "$work/tmux.conf" "$@"; }
+end_server() {
+  tmx kill-server 2>/dev/null
+  rm -f "${TMUX_TMPDIR:-/tmp}/tmux-$(id -u)/$socket"
+}
 printf 'set -g status off\nset -g history-limit 0\n' > "$work/tmux.conf"
-trap 'tmx kill-server 2>/dev/null; rm -rf "$work"' EXIT
+trap 'end_server; rm -rf "$work"' EXIT
 
 # Starts WORDS in a fresh 80x25 pane after `stty susp undef`; when they end,
 # the pane shows "exit STATUS" and stays.
 start_pane() {
-  tmx kill-server 2>/dev/null
+  end_server
+  panes=$((panes + 1))
+  socket=machin-pi-test-$$-$panes
   local command
   command="stty susp undef; $(printf '%q ' "$@"); echo \"exit \$?\"; exec sleep 600"
   tmx new-session -d -x "$Columns" -y "$Rows" -s machin "$command"
