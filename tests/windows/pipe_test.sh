@@ -34,23 +34,27 @@ every_n_expected() {
 }
 
 every_n() {
-  seq 1 2158 > "$work/in"
-  run "$program" < "$work/in" > "$work/out"
-  local status=$?
+  seq 1 2158 | run "$program" | cat > "$work/out"
+  local status=${PIPESTATUS[1]}
   [ "$status" -eq 0 ] || fail "every N: status $status, not 0"
   every_n_expected > "$work/expected"
   compare_transcript "every N from 1 to 2158" "$work/out" "$work/expected"
 }
 
-# The transcripts of the Linux build for the same input, with its status.
+# The transcripts of the Linux build for the same input, with its status:
+# through pipes, and from a file into a file.
 transcripts() {
   local input name status
   for input in "$sources/windows/transcripts"/*.in; do
     name=$(basename "$input" .in)
+    cat "$input" | run "$program" | cat > "$work/out"
+    status=${PIPESTATUS[1]}
+    [ "$status" -eq "$(cat "${input%.in}.status")" ] || fail "$name through pipes: status $status"
+    compare_transcript "$name through pipes" "$work/out" "${input%.in}.out"
     run "$program" < "$input" > "$work/out"
     status=$?
-    [ "$status" -eq "$(cat "${input%.in}.status")" ] || fail "$name: status $status"
-    compare_transcript "$name" "$work/out" "${input%.in}.out"
+    [ "$status" -eq "$(cat "${input%.in}.status")" ] || fail "$name in files: status $status"
+    compare_transcript "$name in files" "$work/out" "${input%.in}.out"
   done
 }
 
