@@ -27,7 +27,7 @@ namespace {
 
 constexpr int LineCapacity = 126;  // characters a typed line can hold
 constexpr int TokenLength = 32;    // characters of a number that count
-constexpr int EscapeWaitMs = 30;   // a lone ESC is the Escape key after this
+constexpr int EscapeWaitMs = 30;   // a lone ESC is the Escape key after this, by default
 constexpr int WaitForever = -1;
 constexpr int EndOfInput = -1;  // FetchByte results besides a byte
 constexpr int TimedOut = -2;
@@ -168,8 +168,14 @@ void EraseLine() {
 // 0x40-0x7E) or an SS3 one (ESC O and one final byte) is a key that sends a
 // sequence and is ignored. ESC followed by anything else, or by nothing for a
 // moment, is the Escape key. A byte that breaks a sequence is a key of its own.
+// Where the keys send no sequences, ESC is the Escape key at once.
 void TakeEscape() {
-  int next = FetchByte(EscapeWaitMs);
+  int wait = System->EscapeWaitMs ? System->EscapeWaitMs() : EscapeWaitMs;
+  if (wait == EscapeAlone) {
+    EraseLine();
+    return;
+  }
+  int next = FetchByte(wait);
   if (next == '[') {
     int b;
     do b = FetchByte(WaitForever);

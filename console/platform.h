@@ -22,6 +22,9 @@ constexpr int ReadNothing = -1;  // the time ran out, or a Ctrl-C was noted
 // the line typed so far again and waits on.
 constexpr int ReadResumed = -2;
 
+// What EscapeWaitMs returns where keys send no escape sequences.
+constexpr int EscapeAlone = -2;
+
 struct Platform {
   // Once at start: the console's own mode when standard input is a terminal,
   // and Ctrl-C noted from then on.
@@ -46,6 +49,11 @@ struct Platform {
   void (*End)(int status);
   // The local time of day from the system's clock, hundredths truncated.
   void (*ReadTimeOfDay)(TimeOfDay& time);
+  // How long the line editor waits after ESC for the rest of a key's escape
+  // sequence, in ms (-1: no limit), or EscapeAlone: ESC is always the Escape
+  // key. Left out (null): a moment, for a person at a terminal whose keys
+  // send sequences.
+  int (*EscapeWaitMs)() = nullptr;
 };
 
 // The table of the system the program is built for; whichever platform file
