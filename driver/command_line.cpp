@@ -21,7 +21,8 @@ const char* const HelpRows[] = {
     "  --version  show the version and exit",
     "",
     "At a terminal, type N after the prompt and press Enter; Backspace and Escape",
-    "edit the line, Ctrl-C stops the program and Ctrl-D on an empty line ends it.",
+    "edit the line, Ctrl-C stops the program, and Ctrl-D on an empty line (Ctrl-Z",
+    "on Windows) ends the input.",
     "In a pipe, standard input is read by the same rules and echoed, so that",
     "  printf '20\\n' | machin-pi",
     "writes what the screen would show.",
@@ -33,7 +34,7 @@ const char* const HelpRows[] = {
     "  106  the line typed for N is not a whole number within 32 bits",
     "  255  Ctrl-C",
     "",
-    "The manual page: man machin-pi",
+    "The manual page: man machin-pi (on Windows, README.txt beside the program).",
 };
 
 [[noreturn]] void ShowHelp() {
