@@ -34,7 +34,8 @@ const char* const HelpRows[] = {
     "  106  the line typed for N is not a whole number within 32 bits",
     "  255  Ctrl-C",
     "",
-    "The manual page: man machin-pi (on Windows, README.txt beside the program).",
+    "The manual page: man machin-pi",
+    "On Windows, README.txt beside machin-pi.exe says how to run it.",
 };
 
 [[noreturn]] void ShowHelp() {
