@@ -222,7 +222,8 @@ struct Lanes {
       const Vec d10 = F == Form::Rolling ? own.D10[v] : Ops::Load(k.D10 + v * Width);
       Vec xn = Ops::Sub(Times10(x), Ops::MulLo(q, d10));
       Vec pn = Ops::Add(w1, q);
-      if constexpr (F == Form::Rolling) {
+      // Lane rel = slot V + v is in vector rel mod V: the others keep their constants.
+      if (F == Form::Rolling && v == rel % V) {
         const Vec turning =
             Ops::Equal(Ops::Load(k.Index + v * Width), Ops::Set(static_cast<int16_t>(rel)));
         xn = Ops::Select(turning, Ops::Load(k.X1 + v * Width), xn);
