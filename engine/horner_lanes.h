@@ -398,21 +398,27 @@ struct Lanes {
   }
 
   // The chain for a series: as many vectors as serve it best. A chain of V
-  // vectors takes about V (turns C + 2 (L + 1)) vector cell times (the turns
-  // of C cells, and the filling and the draining, which cost about twice as
-  // much a cell time), weighted by how well V vectors keep the CPU busy: one
-  // vector waits on its own latency, and more than three no longer fit the
-  // registers. The weights (in hundredths) were measured on AVX2 (AMD Zen 3).
+  // vectors takes V turns C vector cell times (the turns of C cells), each at
+  // a cost that falls with V while the vectors keep the CPU busy (one vector
+  // waits on its own latency; more than three no longer fit the registers),
+  // and turns + 1 times the cost of the lanes turning, which grows with V.
+  // The costs, in units of 10 ps, were measured on AVX2 (AMD Zen 3); the
+  // other paths take them as they are.
   static int ChainVectors(const StepRun& run) {
-    static constexpr int Weight25[MaxChainVectors + 1] = {0, 160, 110, 105, 120, 110, 100};
-    static constexpr int Weight239[MaxChainVectors + 1] = {0, 220, 130, 110, 110, 100, 100};
-    const int* weight = run.By239Twice ? Weight239 : Weight25;
+    struct Costs {
+      int64_t VectorCell[MaxChainVectors + 1], Turn[MaxChainVectors + 1];
+    };
+    static constexpr Costs By25 = {{0, 429, 200, 159, 158, 144, 143},
+                                   {0, 7100, 17000, 32800, 43000, 59900, 78000}};
+    static constexpr Costs By239Twice = {{0, 662, 355, 262, 240, 235, 247},
+                                         {0, 9200, 16400, 36100, 52300, 104400, 127900}};
+    const Costs& costs = run.By239Twice ? By239Twice : By25;
     int best = 0;
     int64_t bestCost = 0;
     for (int v = 1; v <= MaxChainVectors && run.Last >= v * Width + 1; v++) {
-      int lanes = v * Width;
-      int64_t turns = (run.Steps + lanes - 1) / lanes;
-      int64_t cost = weight[v] * v * (turns * (run.Last + 1) + 2 * (lanes + 1));
+      const int64_t turns = (run.Steps + v * Width - 1) / (v * Width);
+      const int64_t cost =
+          costs.VectorCell[v] * v * turns * (run.Last + 1) + costs.Turn[v] * (turns + 1);
       if (best == 0 || cost < bestCost) {
         best = v;
         bestCost = cost;
