@@ -197,7 +197,7 @@ struct Lanes {
   template <int V, bool By239Twice, Form F>
   [[gnu::always_inline]] static inline int16_t CellTime(State<V>& s, Own<V>& own, const Turn<V>& k,
                                                         int16_t x0Next, int rel) {
-    Vec last;
+    Vec last{};  // the last vector's output, set first
     for (int v = V - 1; v >= 0; v--) {
       const Vec y1 = s.Y[v];
       const Vec q1 = By239Twice ? DivTrunc239(y1) : DivTrunc25(y1);
