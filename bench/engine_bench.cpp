@@ -1,9 +1,9 @@
 // Times ComputePi on each of its paths, the literal composition of the
 // register operations (one pass per operation, frozen in tests/support) and a
-// GMP Machin series, at N = 100, 1000 and 2158. Every round times each of them
-// one after another, so that all see the same state of the machine; a ratio
-// is the median of the ratios within the rounds. Then the listing of a pass,
-// through Google Benchmark.
+// GMP Machin series, at N = 10, 20, 50, 100, 200, 500, 1000, 1200, 1500, 2000
+// and 2158. Every round times each of them one after another, so that all see
+// the same state of the machine; a ratio is the median of the ratios within
+// the rounds. Then the listing of a pass, through Google Benchmark.
 //
 //   machin-bench            31 rounds, each contender at least 20 ms a round
 //   machin-bench --long     101 rounds of at least 100 ms
@@ -290,7 +290,7 @@ int main(int argc, char** argv) {
       "%d rounds; each contender at least %.0f ms a round; ratios are medians of the "
       "per-round ratios\n",
       rounds, minSeconds * 1e3);
-  if (places.empty()) places = {100, 1000, 2158};
+  if (places.empty()) places = {10, 20, 50, 100, 200, 500, 1000, 1200, 1500, 2000, 2158};
   std::string summary;
   for (int n : places) {
     auto [overLiteral, overPeer] = CompareAt(n, rounds, minSeconds);

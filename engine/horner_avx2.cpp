@@ -23,7 +23,8 @@ struct Avx2 {
   static Vec MulHiS(Vec a, Vec b) { return _mm256_mulhi_epi16(a, b); }
   static Vec Srai4(Vec a) { return _mm256_srai_epi16(a, 4); }
   static Vec ShiftRightU(Vec a, Count s) { return _mm256_srl_epi16(a, s); }
-  static Vec Negative(Vec a) { return _mm256_cmpgt_epi16(_mm256_setzero_si256(), a); }
+  // The sign spread across the lane: no register is held for a zero to compare with.
+  static Vec Negative(Vec a) { return _mm256_srai_epi16(a, 15); }
   static Vec Equal(Vec a, Vec b) { return _mm256_cmpeq_epi16(a, b); }
   static Vec AndNot(Vec mask, Vec b) { return _mm256_andnot_si256(mask, b); }
   static Vec Select(Vec mask, Vec a, Vec b) { return _mm256_blendv_epi8(b, a, mask); }

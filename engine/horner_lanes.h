@@ -124,10 +124,9 @@ struct Lanes {
   // A lane's state at a cell time, kept scaled by 10 so that each dividend is
   // one addition away: X = 10 Rq + digit, the dividend of the term's quotient
   // digit for the lane's next cell (worked out one cell ahead, off the path
-  // from the lane's input to its output); P = 10 R1 + the term's digit of the
-  // lane's cell, so that the first dividend by the ratio is P - input; W2 = 10
-  // times the remainder of the second division by 239; Out = the Acc cell the
-  // lane produced, for the next lane.
+  // from the lane's input to its output); Y = 10 R1 + the term's digit of the
+  // lane's cell - the lane's input, the first dividend by the ratio; W2 = 10
+  // times the remainder of the second division by 239.
   //
   // The next X is 10 X - 10 d q and the next 10 R is 10 y - 250 q (or 2390 q):
   // the products may wrap, but they are taken modulo 2^16, so the difference
@@ -137,7 +136,7 @@ struct Lanes {
   // X < 10 d, |y| below 300 for 25 and below 2400 for 239.
   template <int V>
   struct State {
-    Vec X[V], P[V], W2[V], Out[V];
+    Vec X[V], Y[V], W2[V];
   };
   // In the rolling form, each lane's own constants, changed lane by lane as it turns.
   template <int V>
@@ -184,20 +183,23 @@ struct Lanes {
 
   enum class Form { Uniform, PerLane, Rolling };
 
-  // One cell time of every lane. Lane g works on cell t - g of its step; its
-  // input is what lane g - 1 gave one cell time ago, and lane 0 takes x0 from
-  // memory. The vectors are done from the last so that each still sees its
-  // neighbour's output of the previous cell time. In the Rolling form, lane
-  // `rel` has its step's last cell now and starts the next step's cell 0 at
-  // the next cell time, with that step's constants, its digit of cell 0 in P
-  // and its dividend of cell 1 in X.
+  // One cell time of every lane; returns the last lane's output. Lane g
+  // works on cell t - g of its step; its input is what lane g - 1 gave one
+  // cell time ago, and lane 0 takes x0 from memory (x0Next is its input of
+  // the next cell time). The vectors are done from the last, so that vector
+  // v + 1 already holds the start of its next dividend, 10 R1 + the term's
+  // digit, when vector v's output comes out to be subtracted from it: only
+  // the dividends are carried from one cell time to the next, never the
+  // outputs, which keeps the live state of six vectors within the sixteen
+  // registers. In the Rolling form, lane `rel` has its step's last cell now
+  // and starts the next step's cell 0 at the next cell time, with that step's
+  // constants, its digit of cell 0 in Y and its dividend of cell 1 in X.
   template <int V, bool By239Twice, Form F>
-  [[gnu::always_inline]] static inline void CellTime(State<V>& s, Own<V>& own, const Turn<V>& k,
-                                                     int16_t x0, int rel) {
-    const Vec in0 = Ops::ShiftInValue(s.Out[V - 1], x0);
+  [[gnu::always_inline]] static inline int16_t CellTime(State<V>& s, Own<V>& own, const Turn<V>& k,
+                                                        int16_t x0Next, int rel) {
+    Vec last{};  // the last vector's output, set first
     for (int v = V - 1; v >= 0; v--) {
-      const Vec in = v == 0 ? in0 : s.Out[v - 1];
-      const Vec y1 = Ops::Sub(s.P[v], in);
+      const Vec y1 = s.Y[v];
       const Vec q1 = By239Twice ? DivTrunc239(y1) : DivTrunc25(y1);
       const Vec w1 =
           Ops::Sub(Times10(y1), Ops::MulLo(q1, Ops::Opaque(Ops::Set(By239Twice ? 2390 : 250))));
@@ -220,7 +222,8 @@ struct Lanes {
       const Vec d10 = F == Form::Rolling ? own.D10[v] : Ops::Load(k.D10 + v * Width);
       Vec xn = Ops::Sub(Times10(x), Ops::MulLo(q, d10));
       Vec pn = Ops::Add(w1, q);
-      if constexpr (F == Form::Rolling) {
+      // Lane rel = slot V + v is in vector rel mod V: the others keep their constants.
+      if (F == Form::Rolling && v == rel % V) {
         const Vec turning =
             Ops::Equal(Ops::Load(k.Index + v * Width), Ops::Set(static_cast<int16_t>(rel)));
         xn = Ops::Select(turning, Ops::Load(k.X1 + v * Width), xn);
@@ -231,10 +234,16 @@ struct Lanes {
         own.Shift[v] = Ops::Select(turning, Ops::Load(k.Shift + v * Width), own.Shift[v]);
       }
       s.X[v] = xn;
-      s.P[v] = pn;
       if constexpr (By239Twice) s.W2[v] = w2;
-      s.Out[v] = out;
+      s.Y[v] = pn;
+      if (v == V - 1) {
+        last = out;
+      } else {
+        s.Y[v + 1] = Ops::Sub(s.Y[v + 1], out);
+      }
     }
+    s.Y[0] = Ops::Sub(s.Y[0], Ops::ShiftInValue(last, x0Next));
+    return Ops::LastLane(last);
   }
 
   // The closing steps of StepRun::Closing, cell by cell in ascending order.
@@ -258,20 +267,22 @@ struct Lanes {
   };
 
   // n cell times with every lane inside its step, lane 0 reading in (zeros
-  // when in is null) and the last lane writing cells 1 .. n, or handing them
-  // to the closing steps when it does the series' last step. The state is
-  // copied in and out so that the loop keeps it in registers.
+  // when in is null; in[n] is the input of the cell time after) and the last
+  // lane writing cells 1 .. n, or handing them to the closing steps when it
+  // does the series' last step. The state is copied in and out so that the
+  // loop keeps it in registers.
   template <int V, bool By239Twice, Form F, bool Closes>
   static void Inside(State<V>& state, const Turn<V>& k, const int16_t* in, int16_t* acc, int n,
                      Closer<By239Twice>& closer) {
     State<V> s = state;
     Own<V> unused;
     for (int i = 0; i < n; i++) {
-      CellTime<V, By239Twice, F>(s, unused, k, in == nullptr ? int16_t{0} : in[i], 0);
+      const int16_t out =
+          CellTime<V, By239Twice, F>(s, unused, k, in == nullptr ? int16_t{0} : in[i + 1], 0);
       if constexpr (Closes) {
-        closer.Emit(1 + i, Ops::LastLane(s.Out[V - 1]));
+        closer.Emit(1 + i, out);
       } else {
-        acc[1 + i] = Ops::LastLane(s.Out[V - 1]);
+        acc[1 + i] = out;
       }
     }
     state = s;
@@ -344,7 +355,7 @@ struct Lanes {
     Closer<By239Twice> closer{run};
     MakeTurn<V>(k, run, 0, idle);
     for (int v = 0; v < V; v++) {
-      s.X[v] = s.P[v] = s.W2[v] = s.Out[v] = Ops::Set(0);
+      s.X[v] = s.Y[v] = s.W2[v] = Ops::Set(0);
       own.D10[v] = Ops::Load(k.D10 + v * Width);
       own.M[v] = Ops::Load(k.M + v * Width);
       own.Shift[v] = Ops::Load(k.Shift + v * Width);
@@ -355,14 +366,12 @@ struct Lanes {
       // cell time w C - 1 + rel. Lane 0 reads cell C - 1 of turn w - 1 and then
       // cells 0 .. L - 1 of turn w; the last lane writes cells C - L .. C - 1
       // of turn w - 1 and then cell 0 of turn w. Turn 0 reads zeros, and
-      // nothing comes after the last.
+      // nothing comes after the last. Each cell time takes the input of the
+      // next (lane 0's cell C - 1 came with the cell time before the turn).
       const bool reads = w > 0 && w < turns;
-      const bool readsLast = w > 1;
       for (int rel = 0; rel <= L; rel++) {
-        int16_t x0 =
-            rel == 0 ? (readsLast ? acc[c - 1] : int16_t{0}) : (reads ? acc[rel - 1] : int16_t{0});
-        CellTime<V, By239Twice, Form::Rolling>(s, own, k, x0, rel);
-        const int16_t out = Ops::LastLane(s.Out[V - 1]);
+        const int16_t x0Next = reads ? acc[rel] : int16_t{0};
+        const int16_t out = CellTime<V, By239Twice, Form::Rolling>(s, own, k, x0Next, rel);
         if (rel < L) {
           if (w == turns) {
             closer.Emit(c - L + rel, out);
@@ -389,21 +398,27 @@ struct Lanes {
   }
 
   // The chain for a series: as many vectors as serve it best. A chain of V
-  // vectors takes about V (turns C + 2 (L + 1)) vector cell times (the turns
-  // of C cells, and the filling and the draining, which cost about twice as
-  // much a cell time), weighted by how well V vectors keep the CPU busy: one
-  // vector waits on its own latency, and more than three no longer fit the
-  // registers. The weights (in hundredths) were measured on AVX2 (AMD Zen 3).
+  // vectors takes V turns C vector cell times (the turns of C cells), each at
+  // a cost that falls with V while the vectors keep the CPU busy (one vector
+  // waits on its own latency; more than three no longer fit the registers),
+  // and turns + 1 times the cost of the lanes turning, which grows with V.
+  // The costs, in units of 10 ps, were measured on AVX2 (AMD Zen 3); the
+  // other paths take them as they are.
   static int ChainVectors(const StepRun& run) {
-    static constexpr int Weight25[MaxChainVectors + 1] = {0, 160, 110, 105, 120, 110, 100};
-    static constexpr int Weight239[MaxChainVectors + 1] = {0, 220, 130, 110, 110, 100, 100};
-    const int* weight = run.By239Twice ? Weight239 : Weight25;
+    struct Costs {
+      int64_t VectorCell[MaxChainVectors + 1], Turn[MaxChainVectors + 1];
+    };
+    static constexpr Costs By25 = {{0, 429, 200, 159, 158, 144, 143},
+                                   {0, 7100, 17000, 32800, 43000, 59900, 78000}};
+    static constexpr Costs By239Twice = {{0, 662, 355, 262, 240, 235, 247},
+                                         {0, 9200, 16400, 36100, 52300, 104400, 127900}};
+    const Costs& costs = run.By239Twice ? By239Twice : By25;
     int best = 0;
     int64_t bestCost = 0;
     for (int v = 1; v <= MaxChainVectors && run.Last >= v * Width + 1; v++) {
-      int lanes = v * Width;
-      int64_t turns = (run.Steps + lanes - 1) / lanes;
-      int64_t cost = weight[v] * v * (turns * (run.Last + 1) + 2 * (lanes + 1));
+      const int64_t turns = (run.Steps + v * Width - 1) / (v * Width);
+      const int64_t cost =
+          costs.VectorCell[v] * v * turns * (run.Last + 1) + costs.Turn[v] * (turns + 1);
       if (best == 0 || cost < bestCost) {
         best = v;
         bestCost = cost;

@@ -69,9 +69,17 @@ int VectorsFor(EnginePath path, const Series& series) {
   return row.Vectors(StepsOf(series));
 }
 
+// A register too short for the path's narrowest chain goes to the next
+// slower path with lanes, on its own choice of chain (AVX2's narrowest
+// chain needs 17 cells, the baseline's 9), and at the last to the scalar
+// path.
 bool RunLanes(const StepRun& run, EnginePath path, int vectors) {
-  const PathRow& row = *Paths[static_cast<int>(path)];
-  return row.Run != nullptr && row.Available() && row.Run(run, vectors);
+  for (int p = static_cast<int>(path); p > static_cast<int>(EnginePath::Scalar); p--) {
+    const PathRow& row = *Paths[p];
+    const int given = p == static_cast<int>(path) ? vectors : 0;
+    if (row.Run != nullptr && row.Available() && row.Run(run, given)) return true;
+  }
+  return false;
 }
 
 void SumSeries(const Series& series, EnginePath path, int vectors) {

@@ -66,13 +66,14 @@ EnginePath ChosenPath();
 const char* PathName(EnginePath path);
 int LanesPerVector(EnginePath path);
 
-// The chain widths of the two series (0: its own choice; a width too long
-// for the register, or the scalar path, runs the series scalar).
+// The chain widths of the two series (0: its own choice). A width too long
+// for the register runs the series on the next slower path with lanes that
+// fits it, on that path's own choice, or else scalar.
 struct ChainWidths {
   int Series5 = 0;    // vectors in the chain of the arctan(1/5) series
   int Series239 = 0;  // of the arctan(1/239) series
 };
-ChainWidths ChosenWidths(EnginePath path);  // for Sizes; 0 for a series run scalar
+ChainWidths ChosenWidths(EnginePath path);  // for Sizes; 0 where the path has no chain
 void ComputePiOn(EnginePath path, ChainWidths widths = {});
 
 // The scalar path's Horner steps: one fused pass a step.
