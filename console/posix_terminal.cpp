@@ -244,12 +244,14 @@ void NoteBreak(int) {
 // whether a SIGCONT came meanwhile. Every handler blocks all the handled
 // signals, but raising a stop drops a SIGCONT left pending: this one lets
 // SIGCONT alone through from just before the kill to just after it, and
-// Continued then only notes it, so none is lost however close it comes. One
-// pending already is delivered as it is let through, one before the kill is
-// delivered at once, one after it takes the stop away and is delivered too;
-// once SIGCONT is blocked again, one more takes the stop away and stays
-// pending for Continued. No look for a pending SIGCONT comes before the kill,
-// so none can slip in between and be dropped by the stop.
+// Continued then only notes it. One pending already is delivered as it is
+// let through, one before the kill is delivered at once, one after it takes
+// the stop away and is delivered too; once SIGCONT is blocked again, one more
+// takes the stop away and stays pending for Continued. No look for a pending
+// SIGCONT comes before the kill, so none slips in between. Still dropped is
+// one that comes while the kill itself is under way in the system, before
+// the stop stands pending (the program preempted there): no call of a
+// handler can close that.
 bool ContinuedAsTheStopIsRaised(int sig) {
   const bool counted = sigismember(&Handled, SIGCONT) == 1;  // not ignored from the start
   ContinuedMeanwhile = 0;
