@@ -34,9 +34,10 @@
 // then ends it by that signal. SIGPIPE and SIGXFSZ are ignored, so that a
 // failed write comes back as an error. A signal ignored at the start stays
 // ignored. The handlers run on a stack of their own, with every handled signal
-// blocked; the console blocks them too around its own changes of the terminal
-// and of the saved settings. A processor-time limit whose soft value is its
-// hard one is lowered by a second, so that SIGXCPU comes before SIGKILL.
+// blocked (but SIGCONT, while the stop's handler raises the stop); the console
+// blocks them too around its own changes of the terminal and of the saved
+// settings. A processor-time limit whose soft value is its hard one is lowered
+// by a second, so that SIGXCPU comes before SIGKILL.
 //
 // Descriptors. The console's own (the pipe) are moved to 3 or above and closed
 // on exec, so they never take the place of a closed standard stream: standard
@@ -84,6 +85,10 @@ bool PipeIgnoredAtStart;              // then a broken pipe ends with status 1, 
 sigset_t Handled;                     // every signal with a handler of ours
 pid_t OwnPid;                         // the program's, for the stops it raises
 alignas(16) char AltStack[65536];     // the handlers' stack, so a stack overflow still restores
+
+// While the stop's handler raises the stop, Continued only notes a SIGCONT.
+volatile sig_atomic_t InStop;
+volatile sig_atomic_t ContinuedMeanwhile;
 
 void LookAtStreams() {
   if (Looked) return;
@@ -235,32 +240,66 @@ void NoteBreak(int) {
   errno = saved;
 }
 
-// The stop is raised first and held pending (its signal is blocked here)
-// while the user's settings go back: a SIGCONT from then on takes it away, so
-// that the program does not stop at all, and one that came before is seen
-// pending. So a stop followed at once by SIGCONT does not leave it stopped,
-// but for a SIGCONT that falls between the look and the kill right after it:
-// raising a stop drops a pending SIGCONT, and no call looks and raises at once.
+// Raises the stop, held pending (its signal is blocked here), and tells
+// whether a SIGCONT came meanwhile. Every handler blocks all the handled
+// signals, but raising a stop drops a SIGCONT left pending: this one lets
+// SIGCONT alone through from just before the kill to just after it, and
+// Continued then only notes it. One pending already is delivered as it is
+// let through, one before the kill is delivered at once, one after it takes
+// the stop away and is delivered too; once SIGCONT is blocked again, one more
+// takes the stop away and stays pending for Continued. No look for a pending
+// SIGCONT comes before the kill, so none slips in between. Still dropped is
+// one that comes while the kill itself is under way in the system, before
+// the stop stands pending (the program preempted there): no call of a
+// handler can close that.
+bool ContinuedAsTheStopIsRaised(int sig) {
+  const bool counted = sigismember(&Handled, SIGCONT) == 1;  // not ignored from the start
+  ContinuedMeanwhile = 0;
+  InStop = 1;
+  if (counted) MaskOnly(SIG_UNBLOCK, SIGCONT);
+  kill(OwnPid, sig);
+  if (counted) MaskOnly(SIG_BLOCK, SIGCONT);
+  InStop = 0;
+  return ContinuedMeanwhile != 0;
+}
+
+// The user's settings go back with the stop pending; a SIGCONT from then on
+// takes it away (not pending: no stop), and where the kernel drops it (an
+// orphaned process group) the program goes straight on.
+void StopWithTheUsersSettings(int sig) {
+  PutUserModeBack();
+  if (!IsPending(sig)) return;
+  const bool waiting = Waiting;
+  MaskOnly(SIG_UNBLOCK, sig);  // stops here
+  MaskOnly(SIG_BLOCK, sig);
+  // Continued after a real stop: SIGCONT stands pending (blocked here).
+  if (waiting && (IsPending(SIGCONT) || !sigismember(&Handled, SIGCONT))) StoppedInWait = 1;
+}
+
+// A stop followed at once by SIGCONT, as a supervisor sends them, never
+// leaves the program stopped: continued as the stop is raised, it keeps the
+// console's mode and does not stop (ignoring the signal drops a stop left
+// pending).
 void StopHere(int sig) {
   int saved = errno;
   SetAction(sig, SIG_DFL);
-  if (!IsPending(SIGCONT)) {
-    kill(OwnPid, sig);  // at once after the look: no other call between them
-    PutUserModeBack();
-    if (IsPending(sig)) {
-      const bool waiting = Waiting;
-      MaskOnly(SIG_UNBLOCK, sig);  // stops here, or goes straight on where the kernel drops
-      MaskOnly(SIG_BLOCK, sig);    // the stop (an orphaned process group)
-      // Continued after a real stop: SIGCONT stands pending (blocked here).
-      if (waiting && (IsPending(SIGCONT) || !sigismember(&Handled, SIGCONT))) StoppedInWait = 1;
-    }
+  if (ContinuedAsTheStopIsRaised(sig)) {
+    SetAction(sig, SIG_IGN);
+  } else {
+    StopWithTheUsersSettings(sig);
   }
   SetAction(sig, StopHere);
   GoOn();
   errno = saved;
 }
 
+// During the stop's own raising a SIGCONT is only noted: the stop's handler
+// goes on from there.
 void Continued(int) {
+  if (InStop) {
+    ContinuedMeanwhile = 1;
+    return;
+  }
   int saved = errno;
   GoOn();
   errno = saved;

@@ -130,28 +130,40 @@ TEST(LostForeground, TheConsolesModeGoesBackFromTheBackground) {
 }
 
 // A stop followed at once by SIGCONT, as a supervisor sends them: the
-// SIGCONT comes while the stop's handler puts the settings back, in a
-// tcsetattr slowed for it. The program goes on, with its mode and its line.
-TEST(StopAndContinue, ASigcontWhileTheSettingsGoBackIsNeverLost) {
+// SIGCONT comes while the stop's handler raises the stop (a kill of itself
+// slowed for it) or puts the settings back (a tcsetattr slowed for it). The
+// program goes on, never stopped, with its mode and its line.
+TEST(StopAndContinue, ASigcontRightAfterTheStopIsNeverLost) {
   if (Emulated()) GTEST_SKIP() << "the preloaded library would reach the emulator itself";
-  for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
-    SCOPED_TRACE(sigabbrev_np(sig));
-    Launch launch;
-    launch.SlowCall = "tcsetattr";
-    Terminal t;
-    ASSERT_TRUE(StartUnderLeader(t, true, nullptr, launch));
-    ASSERT_TRUE(WaitForSlowCall(t, SlowCallIs::Done));  // the console's mode set
-    WaitsAtThePrompt(t);
-    Types(t, {"1"});
-    kill(t.Child, sig);
-    ASSERT_TRUE(WaitForSlowCall(t, SlowCallIs::Pausing));  // the user's settings going back
-    kill(t.Child, SIGCONT);
-    ASSERT_TRUE(WaitForSlowCall(t, SlowCallIs::Done));
-    ASSERT_TRUE(WaitForSettings(t, InTheConsolesMode)) << "stopped for good";
-    PassRuns(t, "5", "5\r\n" + Listing15);  // the 1 typed before is kept
-    CtrlCEnds(t, "^C\r\n", t.Before);
-    EXPECT_FALSE(WaitForReport(t, 'S', nullptr, 0)) << "it stopped";
-    CloseTerminal(t);
+  struct {
+    const char* SlowCall;
+    bool CalledAtTheStart;  // the console's mode is set by the slowed call
+  } cases[] = {
+      {"kill", false},
+      {"tcsetattr", true},
+  };
+  for (const auto& c : cases) {
+    for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) {
+      SCOPED_TRACE(std::string(c.SlowCall) + ", " + sigabbrev_np(sig));
+      Launch launch;
+      launch.SlowCall = c.SlowCall;
+      Terminal t;
+      ASSERT_TRUE(StartUnderLeader(t, true, nullptr, launch));
+      if (c.CalledAtTheStart) {
+        ASSERT_TRUE(WaitForSlowCall(t, SlowCallIs::Done));
+      }
+      WaitsAtThePrompt(t);
+      Types(t, {"1"});
+      kill(t.Child, sig);
+      ASSERT_TRUE(WaitForSlowCall(t, SlowCallIs::Pausing));
+      kill(t.Child, SIGCONT);
+      ASSERT_TRUE(WaitForSlowCall(t, SlowCallIs::Done));
+      ASSERT_TRUE(WaitForSettings(t, InTheConsolesMode)) << "stopped for good";
+      PassRuns(t, "5", "5\r\n" + Listing15);  // the 1 typed before is kept
+      CtrlCEnds(t, "^C\r\n", t.Before);
+      EXPECT_FALSE(WaitForReport(t, 'S', nullptr, 0)) << "it stopped";
+      CloseTerminal(t);
+    }
   }
 }
 

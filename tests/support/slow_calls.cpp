@@ -1,13 +1,15 @@
 // A library that the tests preload into the program to slow one call of the
 // C library: the moment of a race, made wide enough for a test to send a
-// signal into it. MACHIN_SLOW_CALL names the call ("tcsetattr", or "poll" for
-// poll and ppoll); each such call pauses first (SlowCallMs), and writes 'p' to
+// signal into it. MACHIN_SLOW_CALL names the call ("tcsetattr", "poll" for
+// poll and ppoll, or "kill" for a kill of the program itself by a stop
+// signal); each such call pauses first (SlowCallMs), and writes 'p' to
 // the FIFO MACHIN_SLOW_NOTES as its pause begins and 'd' once the call is
 // done. Everything here may run in a signal handler: only calls that are
 // async-signal-safe, and the real functions found before the program starts.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
@@ -23,20 +25,24 @@ namespace {
 using TcsetattrCall = int (*)(int, int, const struct termios*);
 using PollCall = int (*)(struct pollfd*, nfds_t, int);
 using PpollCall = int (*)(struct pollfd*, nfds_t, const struct timespec*, const sigset_t*);
+using KillCall = int (*)(pid_t, int);
 
 TcsetattrCall RealTcsetattr;
 PollCall RealPoll;
 PpollCall RealPpoll;
-bool SlowTcsetattr, SlowPoll;
+KillCall RealKill;
+bool SlowTcsetattr, SlowPoll, SlowKill;
 const char* Notes;
 
 __attribute__((constructor)) void FindTheRealCalls() {
   RealTcsetattr = reinterpret_cast<TcsetattrCall>(dlsym(RTLD_NEXT, "tcsetattr"));
   RealPoll = reinterpret_cast<PollCall>(dlsym(RTLD_NEXT, "poll"));
   RealPpoll = reinterpret_cast<PpollCall>(dlsym(RTLD_NEXT, "ppoll"));
+  RealKill = reinterpret_cast<KillCall>(dlsym(RTLD_NEXT, "kill"));
   const char* call = std::getenv("MACHIN_SLOW_CALL");
   SlowTcsetattr = call && std::strcmp(call, "tcsetattr") == 0;
   SlowPoll = call && std::strcmp(call, "poll") == 0;
+  SlowKill = call && std::strcmp(call, "kill") == 0;
   Notes = std::getenv("MACHIN_SLOW_NOTES");
 }
 
@@ -90,4 +96,12 @@ extern "C" int ppoll(struct pollfd* fds, nfds_t count, const struct timespec* ti
   if (!SlowPoll) return RealPpoll(fds, count, timeout, mask);
   Pause();
   return Done(RealPpoll(fds, count, timeout, mask));
+}
+
+// Only the program's stop of itself: every other kill goes through at once.
+extern "C" int kill(pid_t pid, int sig) noexcept {
+  const bool stop = sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;
+  if (!SlowKill || !stop || pid != getpid()) return RealKill(pid, sig);
+  Pause();
+  return Done(RealKill(pid, sig));
 }
