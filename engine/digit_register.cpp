@@ -2,6 +2,8 @@
 // one quotient and one remainder of the same dividend per cell.
 #include "engine/digit_register.h"
 
+#include <algorithm>
+
 namespace engine {
 
 DigitRegister Term;
@@ -47,17 +49,73 @@ void ComplementFrom(DigitRegister& target, const DigitRegister& source, const Le
 // taken by raising it and a carry handed on by lowering it. Adding 10 while
 // the cell is negative, or taking 10 while it is above 9, n times in all, is
 // one step by n, the floor of the cell over 10 (written for a dividend made
-// non-negative, as C++ truncates); the change to cell i - 1 is kept in hand
-// until that cell's turn, so that no cell waits on a store of the one before.
-void FinalDifference(DigitRegister& reg, const DigitRegister& minuend) {
-  int inHand = 0;  // what cell i + 1 adds to cell i, the subtrahend
-  for (int i = Sizes.LastIndex; i >= 1; i--) {
-    int cell = Wrap(minuend.Cell[i] - Wrap(reg.Cell[i] + inHand));
-    int tens = (cell + 32770) / 10 - 3277;  // floor(cell / 10), for any 16-bit cell
-    reg.Cell[i] = static_cast<int16_t>(cell - 10 * tens);
-    inHand = -tens;
+// non-negative, as C++ truncates). All of it is arithmetic modulo 2^16, so
+// the cells may first become the differences, minuend - subtrahend, and the
+// borrows and carries then be handed on through them.
+//
+// Handed on one cell at a time, from LastIndex down, each cell waits for the
+// one after it. Where every difference is small, they are handed on instead
+// in rounds over the whole register at once, each cell giving the floor of
+// itself over 10 to the cell before: each round leaves the value the same,
+// and no cell comes near the 16-bit limits, so once a round leaves every cell
+// a digit, these are the digits that one cell at a time would give (cells 1
+// .. LastIndex as digits and what went past cell 1 are unique for the value).
+// A borrow running through a long run of zeros takes a round a cell, so
+// after a few rounds the rest is handed on one cell at a time.
+namespace {
+constexpr int SmallDifference = 1000;  // the rounds' cells stay within 1100
+constexpr int MaxRounds = 8;
+
+int16_t Tens(int16_t cell) {  // floor(cell / 10), for |cell| up to 1100
+  return Wrap(static_cast<uint16_t>(cell + 1100) / 10 - 110);
+}
+
+// Cells 1 .. last := the differences; whether every one is small.
+bool TakeDifferences(int16_t* cell, const int16_t* minuend, int last) {
+  uint16_t widest = 0;  // of cell + SmallDifference, read unsigned
+  for (int i = 1; i <= last; i++) {
+    cell[i] = Wrap(minuend[i] - cell[i]);
+    widest = std::max(widest, static_cast<uint16_t>(cell[i] + SmallDifference));
   }
-  if (Sizes.LastIndex >= 1) reg.Cell[0] = Wrap(reg.Cell[0] + inHand);
+  return widest <= 2 * SmallDifference;
+}
+
+// One round over cells 1 .. last; returns whether every cell is now a digit,
+// and adds to `passed` what went past cell 1.
+bool HandOnRound(int16_t* cell, int last, int& passed) {
+  passed += Tens(cell[1]);
+  uint16_t largest = 0;  // of the cells read unsigned: a digit is at most 9
+  for (int i = 1; i < last; i++) {
+    cell[i] = Wrap(cell[i] - 10 * Tens(cell[i]) + Tens(cell[i + 1]));
+    largest = std::max(largest, static_cast<uint16_t>(cell[i]));
+  }
+  cell[last] = Wrap(cell[last] - 10 * Tens(cell[last]));
+  return std::max(largest, static_cast<uint16_t>(cell[last])) <= 9;
+}
+
+// Cell by cell from last down; returns what went past cell 1.
+int HandOnOneByOne(int16_t* cell, int last) {
+  int tens = 0;  // of cell i + 1
+  for (int i = last; i >= 1; i--) {
+    int value = Wrap(cell[i] + tens);
+    tens = (value + 32770) / 10 - 3277;  // floor(value / 10), for any 16-bit cell
+    cell[i] = static_cast<int16_t>(value - 10 * tens);
+  }
+  return tens;
+}
+}  // namespace
+
+void FinalDifference(DigitRegister& reg, const DigitRegister& minuend) {
+  const int last = Sizes.LastIndex;
+  if (last < 1) return;
+  int passed = 0;
+  bool digits = false;
+  if (TakeDifferences(reg.Cell, minuend.Cell, last)) {
+    for (int round = 0; round < MaxRounds && !digits; round++)
+      digits = HandOnRound(reg.Cell, last, passed);
+  }
+  if (!digits) passed += HandOnOneByOne(reg.Cell, last);
+  reg.Cell[0] = Wrap(reg.Cell[0] - passed);
 }
 
 }  // namespace engine

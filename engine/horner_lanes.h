@@ -33,7 +33,7 @@
 //                                        of v) and lane 0 takes x
 //   LastLane(v)                          the value of the last lane
 //   Opaque(v)                            v, hidden from the optimiser in a vector
-//                                        register (see Times10)
+//                                        register (see Times10 and CellTime)
 //
 // Each instruction set's file compiles this header for its own set, so
 // everything here lives in an anonymous namespace, each file with its own
@@ -200,13 +200,17 @@ struct Lanes {
     Vec last{};  // the last vector's output, set first
     for (int v = V - 1; v >= 0; v--) {
       const Vec y1 = s.Y[v];
-      const Vec q1 = By239Twice ? DivTrunc239(y1) : DivTrunc25(y1);
+      // The quotients go through Ops::Opaque: left to itself, the compiler
+      // spreads a quotient's two terms into the sums that use it, which
+      // works some of them out twice (four more vector operations a cell
+      // time for six vectors, about 5% of the time).
+      const Vec q1 = Ops::Opaque(By239Twice ? DivTrunc239(y1) : DivTrunc25(y1));
       const Vec w1 =
           Ops::Sub(Times10(y1), Ops::MulLo(q1, Ops::Opaque(Ops::Set(By239Twice ? 2390 : 250))));
       Vec out = q1, w2;
       if constexpr (By239Twice) {
         const Vec y2 = Ops::Add(s.W2[v], q1);
-        out = DivTrunc239(y2);
+        out = Ops::Opaque(DivTrunc239(y2));
         w2 = Ops::Sub(Times10(y2), Ops::MulLo(out, Ops::Opaque(Ops::Set(2390))));
       }
       // The term's quotient digit of the next cell, one cell ahead.

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <set>
 #include <vector>
 
 #include "engine/digit_register.h"
 #include "engine/machin.h"
+#include "tests/support/literal_machin.h"
 #include "tests/support/pi_decimals.h"
 
 using engine::Acc;
@@ -116,6 +118,81 @@ TEST(DigitRegister, FinalDifferenceBorrowsAndCarriesIntoTheNextSubtrahend) {
   Load(Acc, {1, 1});
   engine::FinalDifference(Acc, engine::Arc5);
   EXPECT_EQ(Cells(Acc, 0, 1), (std::vector<int>{1, 1}));
+}
+
+// FinalDifference hands on its borrows and carries in rounds over the whole
+// register where the differences are small, and one cell at a time where
+// they are not or where a borrow or carry runs on for many cells: each way
+// must leave the cells of the operation done borrow by borrow.
+struct CellPair {
+  int16_t Minuend, Subtrahend;
+};
+using PairAt = CellPair (*)(int i, int last, std::mt19937& random);
+
+int16_t Draw(std::mt19937& random, int from, int to) {
+  return static_cast<int16_t>(std::uniform_int_distribution<int>(from, to)(random));
+}
+
+TEST(DigitRegister, FinalDifferenceLeavesTheCellsOfTheBorrowByBorrowOperation) {
+  const struct {
+    const char* What;
+    PairAt Pair;
+  } patterns[] = {
+      {"digits less small cells, as from the series",
+       [](int, int, std::mt19937& r) {
+         return CellPair{Draw(r, -3, 21), Draw(r, -12, 12)};
+       }},
+      {"a borrow through every cell",
+       [](int i, int last, std::mt19937&) {
+         return CellPair{0, int16_t(i == last ? 1 : 0)};
+       }},
+      {"a carry through every cell",
+       [](int i, int last, std::mt19937&) {
+         return CellPair{9, int16_t(i == last ? -1 : 0)};
+       }},
+      {"borrows through runs of zeros up to 12 long",
+       [](int i, int, std::mt19937& r) {
+         return i % 13 == 0 ? CellPair{0, Draw(r, 1, 9)}
+                            : CellPair{0, int16_t(i % 13 <= i / 13 % 13 ? 0 : Draw(r, -9, 9))};
+       }},
+      {"carries through runs of nines",
+       [](int i, int, std::mt19937& r) {
+         return CellPair{9, int16_t(i % 7 == 0 ? -Draw(r, 1, 20) : 0)};
+       }},
+      {"differences of 1000 and -1000, the largest small ones",
+       [](int i, int, std::mt19937&) {
+         return CellPair{int16_t(i % 2 ? 500 : -500), int16_t(i % 2 ? -500 : 500)};
+       }},
+      {"one difference of 1001",
+       [](int i, int last, std::mt19937& r) {
+         return i == last / 2 + 1 ? CellPair{1001, 0} : CellPair{Draw(r, 0, 9), 0};
+       }},
+      {"any 16-bit cells, the differences wrapping",
+       [](int, int, std::mt19937& r) {
+         return CellPair{Draw(r, -32768, 32767), Draw(r, -32768, 32767)};
+       }},
+  };
+  static DigitRegister minuend, reg, expected;
+  std::mt19937 random(2158);
+  for (int16_t last : {1, 2, 7, 8, 9, 16, 17, 33, 100, 2159, 2160}) {
+    engine::DeriveSizes(last);
+    for (const auto& p : patterns) {
+      for (int cell0 : {0, 32767, -32768}) {
+        for (int i = 0; i < engine::RegisterCells; i++) {
+          CellPair pair =
+              i == 0 || i > last ? CellPair{int16_t(i), int16_t(-i)} : p.Pair(i, last, random);
+          minuend.Cell[i] = pair.Minuend;
+          reg.Cell[i] = pair.Subtrahend;
+        }
+        reg.Cell[0] = static_cast<int16_t>(cell0);
+        expected = reg;
+        testing_support::LiteralFinalDifference(expected, minuend);
+        engine::FinalDifference(reg, minuend);
+        ASSERT_EQ(Cells(reg, 0, engine::MaxLastIndex), Cells(expected, 0, engine::MaxLastIndex))
+            << p.What << ", LastIndex " << last << ", cell 0 " << cell0;
+      }
+    }
+  }
 }
 
 TEST(ComputePi, TwentyPlacesLeaveTheDecimalsInAcc) {

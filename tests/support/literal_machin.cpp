@@ -106,4 +106,8 @@ void LiteralComputePi() {
   frozen::FinalDifference(Acc, Arc5);
 }
 
+void LiteralFinalDifference(DigitRegister& reg, const DigitRegister& minuend) {
+  frozen::FinalDifference(reg, minuend);
+}
+
 }  // namespace testing_support
