@@ -1,7 +1,8 @@
 // What the program needs of the system it runs on: a table of a few
 // functions, the terminal's and the clock's. console/posix_terminal.cpp fills
-// it for a POSIX system (a port to another system is one new file that fills
-// the same table); the tests plug in a terminal in memory. main installs the
+// it for a POSIX system and console/windows_console.cpp for a Windows console
+// (a port to another system is one new file that fills the same table); the
+// tests plug in a terminal in memory. main installs the
 // system's table before anything else; the console itself never asks which
 // system it has.
 #pragma once
