@@ -197,7 +197,13 @@ struct Lanes {
   template <int V, bool By239Twice, Form F>
   [[gnu::always_inline]] static inline int16_t CellTime(State<V>& s, Own<V>& own, const Turn<V>& k,
                                                         int16_t x0Next, int rel) {
-    Vec last{};  // the last vector's output, set first
+    // The last vector's output, set first.
+    Vec last{};
+    // Unrolled in every form: left to itself, GCC keeps this loop in the
+    // rolling form of the By239Twice chains (one vector turns in it), and
+    // their state then goes through memory at every vector, about three
+    // times the cost of a cell time inside a turn.
+#pragma GCC unroll 8
     for (int v = V - 1; v >= 0; v--) {
       const Vec y1 = s.Y[v];
       // The quotients go through Ops::Opaque: left to itself, the compiler
@@ -340,6 +346,50 @@ struct Lanes {
     }
   }
 
+  // The L + 1 cell times of turn w in which the lanes turn one by one (see
+  // RunChain), with the state copied in and out as in Inside.
+  template <int V, bool By239Twice>
+  [[gnu::always_inline]] static inline void RollOn(State<V>& state, Own<V>& ownState,
+                                                   const Turn<V>& k, const StepRun& run,
+                                                   Closer<By239Twice>& closer, int w, int turns) {
+    constexpr int L = V * Width;
+    const int c = run.Last + 1;
+    int16_t* acc = run.Acc;
+    const bool reads = w > 0 && w < turns;
+    State<V> s = state;
+    Own<V> own = ownState;
+    for (int rel = 0; rel <= L; rel++) {
+      const int16_t x0Next = reads ? acc[rel] : int16_t{0};
+      const int16_t out = CellTime<V, By239Twice, Form::Rolling>(s, own, k, x0Next, rel);
+      if (rel < L) {
+        if (w == turns) {
+          closer.Emit(c - L + rel, out);
+        } else if (w > 0) {
+          acc[c - L + rel] = out;
+        }
+      } else if (w == turns - 1) {
+        closer.Emit(0, out);
+      } else if (w < turns) {
+        acc[0] = out;
+      }
+    }
+    state = s;
+    ownState = own;
+  }
+
+  // RollOn as a function of its own, for the chains of four vectors and more:
+  // there the rolling form's 30 state vectors cannot stay in registers, and
+  // compiled into RunChain, the registers GCC gives them cost the steady loops
+  // that follow (about 2.5% of the time at N = 2158). For the narrower chains,
+  // whose recurrences set their pace, the copies through memory at the call
+  // would cost more than that.
+  template <int V, bool By239Twice>
+  [[gnu::noinline]] static void RollOnApart(State<V>& state, Own<V>& ownState, const Turn<V>& k,
+                                            const StepRun& run, Closer<By239Twice>& closer, int w,
+                                            int turns) {
+    RollOn<V, By239Twice>(state, ownState, k, run, closer, w, turns);
+  }
+
   // The whole series on a rolling chain of V vectors. Turn w runs from cell
   // time w C - 1, when lane 0 has the last cell of turn w - 1, over the L + 1
   // cell times in which the lanes turn one by one (the rolling form), and then
@@ -372,21 +422,10 @@ struct Lanes {
       // of turn w - 1 and then cell 0 of turn w. Turn 0 reads zeros, and
       // nothing comes after the last. Each cell time takes the input of the
       // next (lane 0's cell C - 1 came with the cell time before the turn).
-      const bool reads = w > 0 && w < turns;
-      for (int rel = 0; rel <= L; rel++) {
-        const int16_t x0Next = reads ? acc[rel] : int16_t{0};
-        const int16_t out = CellTime<V, By239Twice, Form::Rolling>(s, own, k, x0Next, rel);
-        if (rel < L) {
-          if (w == turns) {
-            closer.Emit(c - L + rel, out);
-          } else if (w > 0) {
-            acc[c - L + rel] = out;
-          }
-        } else if (w == turns - 1) {
-          closer.Emit(0, out);
-        } else if (w < turns) {
-          acc[0] = out;
-        }
+      if constexpr (V >= 4) {
+        RollOnApart<V, By239Twice>(s, own, k, run, closer, w, turns);
+      } else {
+        RollOn<V, By239Twice>(s, own, k, run, closer, w, turns);
       }
       if (w == turns) break;
       // Every lane inside turn w: lane 0 at cells L .. C - 2, no head digits;
