@@ -171,6 +171,9 @@ TEST(StopAndContinue, ASigcontRightAfterTheStopIsNeverLost) {
 // typed so far stands again on a row of its own (the shell has written its
 // own rows meanwhile); an empty line adds nothing.
 TEST(StopAndContinue, BackInTheForegroundTheTypedLineIsShownAgain) {
+  if (Emulated())
+    GTEST_SKIP() << "an emulator keeps the pending signals itself: the SIGCONT may "
+                    "come after the program has looked for it";
   struct {
     const char* Name;
     const char* Typed;
