@@ -29,15 +29,16 @@
 // settings back, then stop the program by their default action, raised before
 // the settings go back so that a SIGCONT meanwhile cancels it; when it goes
 // on, the settings it finds are the user's (unless they are the console's
-// mode) and the console's mode is set again in the foreground. Every other
-// signal whose default action ends the program puts the settings back and
-// then ends it by that signal. SIGPIPE and SIGXFSZ are ignored, so that a
-// failed write comes back as an error. A signal ignored at the start stays
-// ignored. The handlers run on a stack of their own, with every handled signal
-// blocked (but SIGCONT, while the stop's handler raises the stop); the console
-// blocks them too around its own changes of the terminal and of the saved
-// settings. A processor-time limit whose soft value is its hard one is lowered
-// by a second, so that SIGXCPU comes before SIGKILL.
+// mode) and the console's mode is set again in the foreground, where a line
+// open at the stop is shown again. Every other signal whose default action
+// ends the program puts the settings back and then ends it by that signal.
+// SIGPIPE and SIGXFSZ are ignored, so that a failed write comes back as an
+// error. A signal ignored at the start stays ignored. The handlers run on a
+// stack of their own, with every handled signal blocked (but SIGCONT, while
+// the stop's handler raises the stop); the console blocks them too around its
+// own changes of the terminal and of the saved settings. A processor-time
+// limit whose soft value is its hard one is lowered by a second, so that
+// SIGXCPU comes before SIGKILL.
 //
 // Descriptors. The console's own (the pipe) are moved to 3 or above and closed
 // on exec, so they never take the place of a closed standard stream: standard
@@ -66,25 +67,30 @@ constexpr int ForegroundCheckMs =
     1000;  // at a terminal, a look this often where the program stands
 constexpr unsigned char CtrlC = 3;
 
-bool Looked;                          // the standard streams have been looked at
-bool InputReadable;                   // standard input is open for reading
-bool InTty, OutTty;                   // the streams are terminals (input: a readable one)
-bool NoJobControl;                    // the input terminal is not the controlling one
-struct termios UserMode;              // the user's settings, put back on every way out
-struct termios OwnMode;               // the console's mode, made from UserMode
-volatile sig_atomic_t UserSaved;      // UserMode holds settings saved whole
-volatile sig_atomic_t ModeSet;        // the terminal is in OwnMode, set by us
-volatile sig_atomic_t Break;          // Ctrl-C seen, acted on at the next chance
-bool BreakAhead;                      // byte 3 read without job control: noted at the next Read
-volatile sig_atomic_t Waiting;        // Read is waiting for a key
-volatile sig_atomic_t StoppedInWait;  // stopped during a wait: the line is shown again
-int WakeRead = -1;                    // the SIGINT handler writes a byte to WakeWrite,
-int WakeWrite = -1;                   //   so that the wait sees a Ctrl-C just before it
-bool WritesPrepared;                  // SIGPIPE and SIGXFSZ ignored, writes fail with errors
-bool PipeIgnoredAtStart;              // then a broken pipe ends with status 1, not by SIGPIPE
-sigset_t Handled;                     // every signal with a handler of ours
-pid_t OwnPid;                         // the program's, for the stops it raises
-alignas(16) char AltStack[65536];     // the handlers' stack, so a stack overflow still restores
+bool Looked;                       // the standard streams have been looked at
+bool InputReadable;                // standard input is open for reading
+bool InTty, OutTty;                // the streams are terminals (input: a readable one)
+bool NoJobControl;                 // the input terminal is not the controlling one
+struct termios UserMode;           // the user's settings, put back on every way out
+struct termios OwnMode;            // the console's mode, made from UserMode
+volatile sig_atomic_t UserSaved;   // UserMode holds settings saved whole
+volatile sig_atomic_t ModeSet;     // the terminal is in OwnMode, set by us
+volatile sig_atomic_t Break;       // Ctrl-C seen, acted on at the next chance
+bool BreakAhead;                   // byte 3 read without job control: noted at the next Read
+int WakeRead = -1;                 // the SIGINT handler writes a byte to WakeWrite,
+int WakeWrite = -1;                //   so that the wait sees a Ctrl-C just before it
+bool WritesPrepared;               // SIGPIPE and SIGXFSZ ignored, writes fail with errors
+bool PipeIgnoredAtStart;           // then a broken pipe ends with status 1, not by SIGPIPE
+sigset_t Handled;                  // every signal with a handler of ours
+pid_t OwnPid;                      // the program's, for the stops it raises
+alignas(16) char AltStack[65536];  // the handlers' stack, so a stack overflow still restores
+
+// A stop that lands while a line is open, from the first wait for its keys
+// until a read hands over its line end, shows the line again once the
+// program is back in the foreground after it.
+volatile sig_atomic_t LineOpen;    // the bytes read so far end inside a line
+volatile sig_atomic_t StopInLine;  // a stop was raised while the line was open
+volatile sig_atomic_t LineToShow;  // and the program has gone on after it
 
 // While the stop's handler raises the stop, Continued only notes a SIGCONT.
 volatile sig_atomic_t InStop;
@@ -263,17 +269,26 @@ bool ContinuedAsTheStopIsRaised(int sig) {
   return ContinuedMeanwhile != 0;
 }
 
+// The one place where the program learns that it went on after a real stop:
+// a SIGCONT came, standing pending in the stop's handler or delivered later
+// (an emulator may keep it back until after the handler has looked).
+void WentOnAfterStop() {
+  if (!StopInLine) return;
+  StopInLine = 0;
+  LineToShow = 1;
+}
+
 // The user's settings go back with the stop pending; a SIGCONT from then on
 // takes it away (not pending: no stop), and where the kernel drops it (an
-// orphaned process group) the program goes straight on.
+// orphaned process group) the program goes straight on, and no SIGCONT
+// follows.
 void StopWithTheUsersSettings(int sig) {
   PutUserModeBack();
   if (!IsPending(sig)) return;
-  const bool waiting = Waiting;
+  if (LineOpen) StopInLine = 1;
   MaskOnly(SIG_UNBLOCK, sig);  // stops here
   MaskOnly(SIG_BLOCK, sig);
-  // Continued after a real stop: SIGCONT stands pending (blocked here).
-  if (waiting && (IsPending(SIGCONT) || !sigismember(&Handled, SIGCONT))) StoppedInWait = 1;
+  if (IsPending(SIGCONT) || !sigismember(&Handled, SIGCONT)) WentOnAfterStop();
 }
 
 // A stop followed at once by SIGCONT, as a supervisor sends them, never
@@ -301,6 +316,7 @@ void Continued(int) {
     return;
   }
   int saved = errno;
+  WentOnAfterStop();
   GoOn();
   errno = saved;
 }
@@ -448,7 +464,7 @@ bool IsTerminal(Stream stream) {
 
 // Each look of a wait at a terminal: outside the foreground the user's
 // settings go back, in it the console's mode is set again. True when the
-// program is back in the foreground after a stop during this wait.
+// program is back in the foreground after a stop with the line open.
 bool FollowForeground() {
   if (!UserSaved) return false;
   sigset_t old;
@@ -458,8 +474,8 @@ bool FollowForeground() {
   } else if (!ModeSet) {
     GoOn();
   }
-  bool resumed = StoppedInWait && ModeSet;
-  if (resumed) StoppedInWait = 0;
+  bool resumed = LineToShow && ModeSet;
+  if (resumed) LineToShow = 0;
   Unblock(&old);
   return resumed;
 }
@@ -531,6 +547,21 @@ int ReadWhenReady(unsigned char* into, size_t size, int timeoutMs, const sigset_
   }
 }
 
+bool EndsALine(unsigned char byte) {
+  return byte == '\r' || byte == '\n';
+}
+
+// The line is handed over whole: a stop from here until the next read comes
+// between lines (in a pass, or its listing), and shows nothing again.
+void CloseLine() {
+  sigset_t old;
+  BlockHandled(&old);
+  LineOpen = 0;
+  StopInLine = 0;
+  LineToShow = 0;
+  Unblock(&old);
+}
+
 int Read(unsigned char* into, size_t size, int timeoutMs) {
   LookAtStreams();
   if (!InputReadable) return ReadEnded;
@@ -543,10 +574,10 @@ int Read(unsigned char* into, size_t size, int timeoutMs) {
   const bool guarded = WakeRead < 0;
   sigset_t outside;
   if (guarded) MaskOnly(SIG_BLOCK, SIGINT, &outside);
-  Waiting = 1;
+  LineOpen = 1;  // the console reads only for the line it edits
   int result = ReadWhenReady(into, size, timeoutMs, guarded ? &outside : nullptr);
-  Waiting = 0;
   if (guarded) sigprocmask(SIG_SETMASK, &outside, nullptr);
+  if (result > 0 && EndsALine(into[result - 1])) CloseLine();
   return result;
 }
 

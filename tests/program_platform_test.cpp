@@ -167,34 +167,44 @@ TEST(StopAndContinue, ASigcontRightAfterTheStopIsNeverLost) {
   }
 }
 
-// Back in the foreground after a stop during a wait for a key, the line
-// typed so far stands again on a row of its own (the shell has written its
-// own rows meanwhile); an empty line adds nothing.
+// Back in the foreground after a stop while a line is typed, the line typed
+// so far stands again on a row of its own (the shell has written its own
+// rows meanwhile), wherever the stop landed: in the wait for a key, or in the
+// echo's write (slowed for it), before the next wait; an empty line adds
+// nothing. Under an emulator the SIGCONT may reach the program late: the test
+// waits for the line shown again all the same.
 TEST(StopAndContinue, BackInTheForegroundTheTypedLineIsShownAgain) {
-  if (Emulated())
-    GTEST_SKIP() << "an emulator keeps the pending signals itself: the SIGCONT may "
-                    "come after the program has looked for it";
   struct {
     const char* Name;
     const char* Typed;
     bool ContinuedInTheBackground;  // `bg`, then `fg`
-    std::string Shown;              // from the stop on, before the next key's echo
+    bool InTheEcho;                 // the stop lands in the echo's write
+    std::string Shown;              // after the prompt's row, before the next key's echo
   } cases[] = {
-      {"fg", "12", false, "\r\n12"},
-      {"bg, then fg", "12", true, "\r\n12"},
-      {"an empty line", "", false, ""},
+      {"fg", "12", false, false, "12\r\n12"},
+      {"bg, then fg", "12", true, false, "12\r\n12"},
+      {"an empty line", "", false, false, ""},
+      {"fg, the stop in the echo", "12", false, true, "12\r\n12"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
+    if (c.InTheEcho && Emulated()) continue;  // the preloaded library would reach the emulator
+    Launch launch;
+    if (c.InTheEcho) launch.SlowCall = "write";
     Terminal t;
-    ASSERT_TRUE(StartUnderLeader(t, true));
+    ASSERT_TRUE(StartUnderLeader(t, true, nullptr, launch));
     WaitsAtThePrompt(t);
-    Types(t, {c.Typed});
+    const size_t typed = t.Screen.find(PromptText + "\r\n") + PromptText.size() + 2;
+    if (c.InTheEcho) {
+      SendKeys(t, c.Typed);
+      ASSERT_TRUE(WaitForSlowCall(t, SlowCallIs::Pausing));
+    } else {
+      Types(t, {c.Typed});
+    }
     kill(t.Child, SIGTSTP);
     int stop = 0;
     ASSERT_TRUE(WaitForReport(t, 'S', &stop));
     EXPECT_EQ(stop, SIGTSTP);
-    const size_t stopped = t.Screen.size();
     ASSERT_TRUE(LeaderDoes(t, 'B'));
     if (c.ContinuedInTheBackground) {
       ASSERT_TRUE(LeaderDoes(t, 'C'));
@@ -206,12 +216,14 @@ TEST(StopAndContinue, BackInTheForegroundTheTypedLineIsShownAgain) {
       ASSERT_TRUE(WaitForReport(t, 'C'));
     }
     ASSERT_TRUE(WaitForSettings(t, InTheConsolesMode));
-    ASSERT_TRUE(WaitForText(t, c.Shown, stopped));
-    SendKeys(t, "3\r");
-    ASSERT_TRUE(WaitForText(t, "TOTAL    TIME :=", stopped));
+    ASSERT_TRUE(WaitForText(t, c.Shown, typed)) << t.Screen.substr(typed);
+    SendKeys(t, "3");
+    ASSERT_TRUE(WaitForText(t, c.Shown + "3", typed)) << t.Screen.substr(typed);
+    SendKeys(t, "\r");
+    ASSERT_TRUE(WaitForText(t, "TOTAL    TIME :=", typed));
     const std::string expected = c.Shown + "3\r\nPI:=3.";
-    EXPECT_EQ(t.Screen.compare(stopped, expected.size(), expected), 0) << t.Screen.substr(stopped);
-    ASSERT_TRUE(WaitForText(t, PromptText, stopped));
+    EXPECT_EQ(t.Screen.compare(typed, expected.size(), expected), 0) << t.Screen.substr(typed);
+    ASSERT_TRUE(WaitForText(t, PromptText, typed));
     CtrlCEnds(t, "^C\r\n", t.Before);
     CloseTerminal(t);
   }

@@ -271,12 +271,9 @@ TEST(JobControl, StoppedAndContinuedTheProgramSetsItsModeAgainAndKeepsTheLine) {
   ASSERT_TRUE(LeaderDoes(t, 'C'));
   ASSERT_TRUE(WaitForReport(t, 'C'));
   ASSERT_TRUE(WaitForTheConsolesMode(t));
-  // The line shown again. An emulator keeps the program's pending signals
-  // itself and may see the SIGCONT only after the program has looked for it,
-  // so there the line may stay unshown; what the program holds is the same.
-  if (!Emulated()) {
-    ASSERT_TRUE(WaitForText(t, "\r\n1", stopped));
-  }
+  // The line shown again, before the pass reads the screen from its keys on
+  // (under an emulator the SIGCONT may reach the program late).
+  ASSERT_TRUE(WaitForText(t, "\r\n1", stopped));
   RunsAPass(t, "5", Listing15);  // the 1 typed before is kept
   CtrlCEndsIt(t, shell);
   CloseTerminal(t);

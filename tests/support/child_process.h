@@ -52,7 +52,8 @@ struct Launch {
   bool NoControllingTerminal = false;  // at a terminal: a session of its own that has
                                        //   none, as `setsid` leaves it
   // One call of the C library slowed by the tests' preloaded library
-  // ("tcsetattr", or "poll" for poll and ppoll): each call pauses for
+  // ("tcsetattr", "poll" for poll and ppoll, "kill" for the program's stop
+  // of itself, or "write" for the echo of keys): each call pauses for
   // SlowCallMs first, and the test hears of each pause as it begins and of
   // each call as it ends (WaitForSlowCall). Not under an emulator.
   const char* SlowCall = nullptr;

@@ -1,8 +1,9 @@
 // A library that the tests preload into the program to slow one call of the
 // C library: the moment of a race, made wide enough for a test to send a
 // signal into it. MACHIN_SLOW_CALL names the call ("tcsetattr", "poll" for
-// poll and ppoll, or "kill" for a kill of the program itself by a stop
-// signal); each such call pauses first (SlowCallMs), and writes 'p' to
+// poll and ppoll, "kill" for a kill of the program itself by a stop signal,
+// or "write" for a write to standard output of printable characters alone:
+// the echo of keys); each such call pauses first (SlowCallMs), and writes 'p' to
 // the FIFO MACHIN_SLOW_NOTES as its pause begins and 'd' once the call is
 // done. Everything here may run in a signal handler: only calls that are
 // async-signal-safe, and the real functions found before the program starts.
@@ -26,12 +27,14 @@ using TcsetattrCall = int (*)(int, int, const struct termios*);
 using PollCall = int (*)(struct pollfd*, nfds_t, int);
 using PpollCall = int (*)(struct pollfd*, nfds_t, const struct timespec*, const sigset_t*);
 using KillCall = int (*)(pid_t, int);
+using WriteCall = ssize_t (*)(int, const void*, size_t);
 
 TcsetattrCall RealTcsetattr;
 PollCall RealPoll;
 PpollCall RealPpoll;
 KillCall RealKill;
-bool SlowTcsetattr, SlowPoll, SlowKill;
+WriteCall RealWrite;
+bool SlowTcsetattr, SlowPoll, SlowKill, SlowWrite;
 const char* Notes;
 
 __attribute__((constructor)) void FindTheRealCalls() {
@@ -39,10 +42,12 @@ __attribute__((constructor)) void FindTheRealCalls() {
   RealPoll = reinterpret_cast<PollCall>(dlsym(RTLD_NEXT, "poll"));
   RealPpoll = reinterpret_cast<PpollCall>(dlsym(RTLD_NEXT, "ppoll"));
   RealKill = reinterpret_cast<KillCall>(dlsym(RTLD_NEXT, "kill"));
+  RealWrite = reinterpret_cast<WriteCall>(dlsym(RTLD_NEXT, "write"));
   const char* call = std::getenv("MACHIN_SLOW_CALL");
   SlowTcsetattr = call && std::strcmp(call, "tcsetattr") == 0;
   SlowPoll = call && std::strcmp(call, "poll") == 0;
   SlowKill = call && std::strcmp(call, "kill") == 0;
+  SlowWrite = call && std::strcmp(call, "write") == 0;
   Notes = std::getenv("MACHIN_SLOW_NOTES");
 }
 
@@ -50,7 +55,7 @@ void Tell(char what) {
   if (!Notes) return;
   int fd = open(Notes, O_WRONLY | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) return;
-  ssize_t ignored = write(fd, &what, 1);
+  ssize_t ignored = RealWrite(fd, &what, 1);
   (void)ignored;
   close(fd);
 }
@@ -104,4 +109,21 @@ extern "C" int kill(pid_t pid, int sig) noexcept {
   if (!SlowKill || !stop || pid != getpid()) return RealKill(pid, sig);
   Pause();
   return Done(RealKill(pid, sig));
+}
+
+// Printable characters alone are the echo of keys: the clearing of the
+// screen, the title, the prompt and the listing hold line ends or escapes.
+bool IsEcho(int fd, const void* bytes, size_t size) {
+  if (fd != STDOUT_FILENO) return false;
+  const unsigned char* byte = static_cast<const unsigned char*>(bytes);
+  for (size_t i = 0; i < size; i++) {
+    if (byte[i] < 32 || byte[i] > 126) return false;
+  }
+  return true;
+}
+
+extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
+  if (!SlowWrite || !IsEcho(fd, bytes, size)) return RealWrite(fd, bytes, size);
+  Pause();
+  return Done(RealWrite(fd, bytes, size));
 }
