@@ -172,15 +172,27 @@ void SetOwnMode() {
   ModeSet = 1;
 }
 
-// Outside the foreground the terminal is the shell's again; settings still
-// exactly the console's mode are the program's to put back, any other the
-// shell's own.
+// Settings that the console's mode left behind: the mode itself, or the mode
+// with ICANON and ECHO on again, as zsh's line editor keeps it for the
+// commands it runs.
+bool LeftByTheConsole(const struct termios& found) {
+  constexpr tcflag_t Editing = ICANON | ECHO;
+  struct termios mode = found;
+  mode.c_lflag = (found.c_lflag & ~Editing) | (OwnMode.c_lflag & Editing);
+  return SameSettings(mode, OwnMode);
+}
+
+// Outside the foreground the terminal is the shell's again; settings that
+// the console's mode left behind are the program's to put back, any other
+// the shell's own. Outside, this is asked at every look, whether or not the
+// program set its mode last: a shell's line editor that took the terminal
+// back in the console's mode keeps it as the mode to run each command in,
+// and the program finds it there again when the next command runs.
 void PutUserModeBack() {
-  if (UserSaved && ModeSet) {
-    struct termios found;
-    if (InForeground() || (tcgetattr(STDIN_FILENO, &found) == 0 && SameSettings(found, OwnMode))) {
-      SetSettings(UserMode);
-    }
+  if (!UserSaved) return;
+  struct termios found;
+  if (InForeground() ? ModeSet : tcgetattr(STDIN_FILENO, &found) == 0 && LeftByTheConsole(found)) {
+    SetSettings(UserMode);
   }
   ModeSet = 0;
 }
@@ -328,7 +340,9 @@ void RestoreAndDie(int sig) {
 
 // Every handler at once, one sigaction a signal: the signals are blocked
 // while their handlers go in, and where the action read back was to ignore,
-// it is put back (which drops a signal that came meanwhile).
+// it is put back (which drops a signal that came meanwhile). A handled
+// signal that the parent left blocked is unblocked: a SIGINT blocked for good
+// would leave Ctrl-C without effect.
 void InstallHandlers() {
   constexpr int Most = 96;  // more than the signals there are
   struct Catch {
@@ -377,6 +391,7 @@ void InstallHandlers() {
     }
   }
   Unblock(&old);
+  sigprocmask(SIG_UNBLOCK, &Handled, nullptr);
 }
 
 void PrepareWrites() {
@@ -506,41 +521,58 @@ int TakeBytes(const unsigned char* bytes, ssize_t count) {
 // Waits for standard input (and the wake-up pipe) until `deadline` (-1: no
 // limit), looking where the program stands at least once a second at a
 // terminal; `waitMask`, when given, is the signal mask inside the wait.
-int WaitForInput(long long deadline, const sigset_t* waitMask) {
+// Without `watchInput`, the keys are not the program's to read for now: it
+// waits for the next look alone.
+int WaitForInput(long long deadline, const sigset_t* waitMask, bool watchInput) {
   int wait = -1;
   if (deadline >= 0) {
     long long left = deadline - NowMs();
     wait = left > 0 ? static_cast<int>(left) : 0;
   }
-  if (UserSaved && !NoJobControl && (wait < 0 || wait > ForegroundCheckMs)) {
-    wait = ForegroundCheckMs;
-  }
+  const bool looking = (UserSaved && !NoJobControl) || !watchInput;
+  if (looking && (wait < 0 || wait > ForegroundCheckMs)) wait = ForegroundCheckMs;
   struct timespec limit = {wait / 1000, static_cast<long>(wait % 1000) * 1000000};
   struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {WakeRead, POLLIN, 0}};
-  int ready = ppoll(fds, WakeRead >= 0 ? 2 : 1, wait < 0 ? nullptr : &limit, waitMask);
+  struct pollfd* watched = watchInput ? fds : fds + 1;
+  const nfds_t count = (watchInput ? 1 : 0) + (WakeRead >= 0 ? 1 : 0);
+  int ready = ppoll(watched, count, wait < 0 ? nullptr : &limit, waitMask);
   if (ready > 0 && WakeRead >= 0 && fds[1].revents) {
     DrainWake();
     return 0;  // the Ctrl-C is looked at first
   }
-  return ready;
+  return watchInput ? ready : 0;
+}
+
+// A job whose process group is orphaned may not read the terminal while
+// another group has it: the read fails with EIO, where a job with a shell
+// to stop it would be stopped. The keys are the shell's; the program waits
+// on outside the foreground, looking once a second.
+bool KeysAreAnothersJob(int error) {
+  if (error != EIO) return false;
+  pid_t group = tcgetpgrp(STDIN_FILENO);
+  return group >= 0 && group != getpgrp();
 }
 
 int ReadWhenReady(unsigned char* into, size_t size, int timeoutMs, const sigset_t* waitMask) {
   const long long deadline = timeoutMs < 0 ? -1 : NowMs() + timeoutMs;
   bool ready = false;
+  bool keysElsewhere = false;
   for (;;) {
     if (Break) return ReadNothing;
     if (FollowForeground()) return ReadResumed;
+    if (keysElsewhere && InForeground()) keysElsewhere = false;
     // A blocking input is read only once the wait says it is ready, so that a
     // Ctrl-C never waits for a key.
-    if (ready || InputNonBlocking()) {
+    if (!keysElsewhere && (ready || InputNonBlocking())) {
       ssize_t n = read(STDIN_FILENO, into, size);
       if (n > 0) return TakeBytes(into, n);
-      if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
+      if (n < 0 && KeysAreAnothersJob(errno)) {
+        keysElsewhere = true;
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN && errno != EWOULDBLOCK)) {
         return ReadEnded;  // end of file, or an error: closed, a directory, a hang-up
       }
     }
-    int waited = WaitForInput(deadline, waitMask);
+    int waited = WaitForInput(deadline, waitMask, !keysElsewhere);
     if (waited < 0 && errno != EINTR && errno != EAGAIN) return ReadEnded;
     if (waited == 0 && deadline >= 0 && NowMs() >= deadline) return ReadNothing;
     ready = waited > 0;

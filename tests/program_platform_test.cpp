@@ -12,6 +12,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -125,6 +126,57 @@ TEST(LostForeground, TheConsolesModeGoesBackFromTheBackground) {
       EXPECT_EQ(end.Signal, SIGTERM);
       EXPECT_TRUE(SameSettings(SettingsNow(t), expected));
     }
+    CloseTerminal(t);
+  }
+}
+
+// A script started the program in the background and ended, and an
+// interactive shell with its line editor took the terminal back in the
+// console's mode: the editor keeps that mode as the one it runs each command
+// in, and sets its own while it reads the next line. Outside the foreground
+// the program goes on looking, and puts the user's settings back whenever a
+// command runs in exactly its mode; the editor then keeps those at its next
+// prompt, and every later command has them, also after the program has
+// ended.
+TEST(LostForeground, AShellsLineEditorDoesNotKeepTheConsolesModeForItsCommands) {
+  const std::vector<std::vector<std::string>> shells = {{"bash", "--norc", "--noprofile", "-i"},
+                                                        {"zsh", "-f", "-i"}};
+  for (const auto& shell : shells) {
+    SCOPED_TRACE(shell[0]);
+    ASSERT_EQ(system(("command -v " + shell[0] + " >/dev/null").c_str()), 0)
+        << shell[0] << " is not installed (tools/install-deps.sh tests)";
+    const char* path = std::getenv("PATH");
+    Terminal t;
+    ASSERT_TRUE(StartShellAtTerminal(
+        t, shell,
+        {std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "HOME=/tmp", "TERM=xterm",
+         "PS1=READY> ", "INPUTRC=/dev/null", "HISTFILE=/dev/null"}));
+    // Each command's own output is told apart from its echo: the echo of
+    // `echo SA''NE` holds no SANE.
+    auto runs = [&](const std::string& command, const std::string& shown) {
+      const size_t from = t.Screen.size();
+      SendKeys(t, command + "\r");
+      return WaitForText(t, shown, from) && WaitForText(t, "READY> ", t.Screen.rfind(shown));
+    };
+    ASSERT_TRUE(WaitForText(t, "READY> "));
+    ASSERT_TRUE(runs("sane=$(stty -g); echo SA''VED", "SAVED"));
+    ASSERT_TRUE(
+        runs("sh -c '" + ProgramCommand() + " </dev/tty & echo PI''D=$!; sleep 1'", PromptText))
+        << t.Screen;
+    const size_t pidAt = t.Screen.find("PID=");
+    ASSERT_NE(pidAt, std::string::npos);
+    const pid_t program = std::atoi(t.Screen.c_str() + pidAt + 4);
+    ASSERT_TRUE(WaitForText(t, "READY> ", t.Screen.find(PromptText)));  // the script has ended
+    EXPECT_TRUE(
+        runs("until [ \"$(stty -g)\" = \"$sane\" ]; do sleep 0.1; done; echo SA''NE", "SANE"))
+        << "the command ran in the console's mode for good";
+    EXPECT_TRUE(runs("[ \"$(stty -g)\" = \"$sane\" ] && echo ST''ILL", "STILL"));
+    kill(program, SIGTERM);
+    for (int waited = 0; waited < 200 && kill(program, 0) == 0; waited++) Drain(t, 50);
+    EXPECT_NE(kill(program, 0), 0) << "the program did not end";
+    EXPECT_TRUE(runs("[ \"$(stty -g)\" = \"$sane\" ] && echo AF''TER", "AFTER"));
+    SendKeys(t, "exit\r");
+    WaitForEnd(t);
     CloseTerminal(t);
   }
 }
@@ -264,6 +316,22 @@ TEST(CtrlC, EndsTheProgramWhereNoKeyRaisesASignal) {
     WaitsAtThePrompt(t);
     Types(t, c.Typed);
     CtrlCEnds(t, PromptText + c.Shown, t.Before, c.Keys);
+    CloseTerminal(t);
+  }
+}
+
+// A parent that left SIGINT blocked (not ignored): Ctrl-C still ends the
+// program, at the prompt and in the middle of a line.
+TEST(CtrlC, EndsTheProgramThoughTheParentLeftSigintBlocked) {
+  for (const char* typed : {"", "12"}) {
+    SCOPED_TRACE(*typed ? "in a line" : "at the prompt");
+    Launch launch;
+    launch.KeepBlocked = SIGINT;
+    Terminal t;
+    ASSERT_TRUE(StartAtTerminal(t, nullptr, launch));
+    WaitsAtThePrompt(t);
+    Types(t, {typed});
+    CtrlCEnds(t, PromptText + "\r\n" + typed + "^C\r\n", t.Before);
     CloseTerminal(t);
   }
 }

@@ -18,7 +18,7 @@ group_packages() {
   case $1 in
     program) echo cmake g++ make ;;
     tests) echo libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev pkg-config \
-      man-db groff-base dpkg-dev lintian ;;
+      man-db groff-base dpkg-dev lintian zsh ;;
     ci) echo git clang-format clang libclang-rt-14-dev googletest \
       g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64 tmux ;;
     *) return 1 ;;

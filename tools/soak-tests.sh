@@ -8,9 +8,11 @@
 #   RUNS    how many whole runs of its tests, one after another
 #   REGEX   only the tests whose names match (ctest -R)
 #
-# The cores are the ones this script may run on: under `taskset -c 0,1` it
-# keeps one of the two busy. At the end it names each test that failed, how
-# often, and shows its output from the first run it failed in. The busy loops
+# It soaks a copy of the sources as they stand when it starts, built afresh
+# in a temporary folder, so the tree can be edited meanwhile. The cores are
+# the ones this script may run on: under `taskset -c 0,1` it keeps one of the
+# two busy. At the end it names each test that failed, how often, and shows
+# its output from the first run it failed in. The busy loops
 # end on every way out, an interrupt included. Exit status 0 when every run
 # passed.
 set -euo pipefail
@@ -26,9 +28,6 @@ runs=$2
 filter=${3:-}
 case $runs in '' | *[!0-9]*) usage ;; esac
 
-cmake --preset "$preset" >/dev/null
-cmake --build --preset "$preset"
-
 logs=$(mktemp -d)
 busy=()
 stop_busy() {
@@ -36,6 +35,18 @@ stop_busy() {
   busy=()
 }
 trap 'stop_busy; rm -rf "$logs"' EXIT
+
+# The soak runs on a copy of the sources as they are now, committed or not,
+# built afresh: some tests build their build folder again (the package test
+# packs it), and an edit made meanwhile must not reach a later run.
+snapshot="$logs/src"
+mkdir "$snapshot"
+git -c safe.directory="$PWD" ls-files -z --cached --others --exclude-standard |
+  while IFS= read -r -d '' file; do [ -e "$file" ] && printf '%s\0' "$file"; done |
+  tar -cf - --null -T - | tar -xf - -C "$snapshot"
+cd "$snapshot"
+cmake --preset "$preset" >/dev/null
+cmake --build --preset "$preset"
 trap 'exit 130' INT
 trap 'exit 143' TERM
 trap 'exit 129' HUP

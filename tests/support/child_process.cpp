@@ -75,6 +75,14 @@ struct Command {
     for (std::string& entry : Environment) Envp.push_back(entry.data());
     Envp.push_back(nullptr);
   }
+  // Another program than machin-pi, with an environment of its own.
+  Command(const std::vector<std::string>& words, const std::vector<std::string>& environment)
+      : Words(words), Environment(environment) {
+    for (std::string& word : Words) Argv.push_back(word.data());
+    Argv.push_back(nullptr);
+    for (std::string& entry : Environment) Envp.push_back(entry.data());
+    Envp.push_back(nullptr);
+  }
 };
 
 void SetLimit(int resource, long value) {
@@ -110,9 +118,10 @@ void SetLimit(int resource, long value) {
     if (sig != SIGKILL && sig != SIGSTOP) sigaction(sig, &byDefault, nullptr);
   }
   if (launch.KeepIgnored > 0) signal(launch.KeepIgnored, SIG_IGN);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  if (launch.KeepBlocked > 0) sigaddset(&blocked, launch.KeepBlocked);
+  sigprocmask(SIG_SETMASK, &blocked, nullptr);
   if (command.Environment.empty()) {
     execvp(command.Argv[0], command.Argv.data());
   } else {
@@ -521,6 +530,26 @@ bool StartAtTerminal(Terminal& t, const struct termios* settings, const Launch& 
     setsid();
     if (!launch.NoControllingTerminal) ioctl(t.Slave, TIOCSCTTY, 0);
     Exec(TerminalInput(t, launch), t.Slave, t.Slave, launch, command);
+  }
+  return t.Child > 0;
+}
+
+std::string ProgramCommand() {
+  std::string line;
+  for (const std::string& word : LauncherWords()) line += word + " ";
+  return line + MACHIN_PI_PROGRAM;
+}
+
+bool StartShellAtTerminal(Terminal& t, const std::vector<std::string>& shell,
+                          const std::vector<std::string>& environment) {
+  const Launch launch;
+  if (!OpenTerminal(t, nullptr, launch)) return false;
+  Command command(shell, environment);
+  t.Child = fork();
+  if (t.Child == 0) {
+    setsid();
+    ioctl(t.Slave, TIOCSCTTY, 0);
+    Exec(t.Slave, t.Slave, t.Slave, launch, command);
   }
   return t.Child > 0;
 }

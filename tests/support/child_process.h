@@ -4,7 +4,7 @@
 // Every start of the program goes through one launcher: the emulator's words
 // first when there are any (MACHIN_PI_LAUNCHER), every signal at its default
 // action and unblocked, whatever the test runner ignores or blocks (but for
-// the one a test keeps ignored), no core file, the limits a test sets, and no
+// the one a test keeps ignored or blocked), no core file, the limits a test sets, and no
 // descriptor of the test's open in it beyond its standard streams.
 #pragma once
 
@@ -46,6 +46,7 @@ struct Launch {
   bool ErrorsClosed = false;           // standard error not open (pipes only)
   int KeepIgnored = 0;                 // a signal left ignored, as a shell leaves SIGINT
                                        //   ignored for a background job of a script
+  int KeepBlocked = 0;                 // a signal left blocked by the parent
   long FileSizeLimit = -1;             // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it
   long OpenFilesLimit = -1;            // RLIMIT_NOFILE, as `ulimit -n` sets it
   long ProcessorSecondsLimit = -1;     // RLIMIT_CPU, soft and hard, as `ulimit -t` sets it
@@ -151,6 +152,15 @@ bool StartAtTerminal(Terminal& t, const struct termios* settings = nullptr,
 //   'C'  sends SIGCONT to the program's group
 bool StartUnderLeader(Terminal& t, bool foreground, const struct termios* settings = nullptr,
                       const Launch& launch = {});
+// The program as a shell's command line names it: the launcher's words, if
+// any, and the program's path.
+std::string ProgramCommand();
+// Starts the words of `shell` at a fresh pseudo-terminal of 80 x 25 as the
+// leader of a session whose controlling terminal it is, as a terminal
+// emulator starts a shell, with `environment` as its whole environment;
+// t.Child is the shell.
+bool StartShellAtTerminal(Terminal& t, const std::vector<std::string>& shell,
+                          const std::vector<std::string>& environment);
 // Has the leader do `command`, and waits until it has.
 bool LeaderDoes(Terminal& t, char command, double seconds = 20);
 // Waits for the leader's report of `kind` (one not waited for before), reading
