@@ -358,13 +358,12 @@ bool ParseNumber(const char* token, int length, int32_t* value) {
   if (pos < length && (token[pos] == '+' || token[pos] == '-')) negative = token[pos++] == '-';
   uint64_t magnitude = 0;
   if (pos < length && token[pos] == '$') {
-    pos++;
-    int count = length - pos;
-    if (count < 1 || count > 8) return false;
+    if (++pos == length) return false;
     for (; pos < length; pos++) {
       int digit = HexValue(token[pos]);
       if (digit < 0) return false;
       magnitude = magnitude << 4 | static_cast<uint64_t>(digit);
+      if (magnitude > 0xFFFFFFFFu) return false;
     }
   } else {
     if (pos == length) return false;

@@ -51,7 +51,11 @@ TEST(ParseNumber, AcceptsSignedDecimalAndHexadecimalWithin32Bits) {
       {"-2147483648", false, 0},
       {"99999999999999999999", false, 0},
       {"$100000000", false, 0},
-      {"$000000001", false, 0},  // nine hexadecimal digits
+      {"$000000001", true, 1},  // leading zeros beyond eight digits
+      {"$00000000E", true, 14},
+      {"$0000000FFFFFFFF", true, -1},
+      {"-$00000000000000000000000000001", true, -1},
+      {"$0000000100000000", false, 0},
       {"$", false, 0},
       {"+", false, 0},
       {"-", false, 0},
