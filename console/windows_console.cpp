@@ -19,9 +19,9 @@
 //
 // Keys. A console gives key events, not bytes; Read turns each key-down event
 // into the byte the line editor knows, once for every repeat: a character
-// from 32 to 126 as itself, Backspace as 8, Enter as CR, Escape as ESC (a
-// console sends no sequences, so ESC is always the Escape key alone), and
-// Ctrl-Z as 4, the end-of-input key at a terminal. Every other key is
+// from 32 to 126 as itself, Backspace and Ctrl-H as 8, Enter as CR, Escape as
+// ESC (a console sends no sequences, so ESC is always the Escape key alone),
+// and Ctrl-Z as 4, the end-of-input key at a terminal. Every other key is
 // dropped, so arrows and function keys are ignored, and Ctrl-D is too.
 //
 // Ctrl-C and Ctrl-Break. The control handler runs on a thread of its own: it
@@ -150,7 +150,8 @@ unsigned char KeyByte(const KEY_EVENT_RECORD& key) {
   }
   WCHAR ch = key.uChar.UnicodeChar;
   if (ch >= 32 && ch <= 126) return static_cast<unsigned char>(ch);
-  if (ch == 26) return 4;  // Ctrl-Z ends the input, as Ctrl-D at a POSIX terminal
+  if (ch == '\b') return '\b';  // Ctrl-H erases as Backspace does
+  if (ch == 26) return 4;       // Ctrl-Z ends the input, as Ctrl-D at a POSIX terminal
   return 0;
 }
 

@@ -145,6 +145,16 @@ narrow_console() {
   digit_rows_at 80
 }
 
+# Ctrl-H erases as Backspace does: 123 and Ctrl-H show 12.
+ctrl_h() {
+  start_pane "${emulator[@]}" "$program"
+  expected_screen ""
+  wait_for_screen "title and prompt" || return
+  keys 123 C-h
+  expected_screen "" "12"
+  wait_for_screen "123 and Ctrl-H"
+}
+
 # Ctrl-Z on an empty line ends the input: status 0.
 ctrl_z() {
   start_pane "${emulator[@]}" "$program"
@@ -212,7 +222,7 @@ modes() {
 }
 
 case "$case_name" in
-  screen_session | narrow_console | ctrl_z | error_106 | modes) "$case_name" ;;
+  screen_session | narrow_console | ctrl_h | ctrl_z | error_106 | modes) "$case_name" ;;
   *) fail "no case $case_name" ;;
 esac
 finish
