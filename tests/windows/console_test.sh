@@ -2,10 +2,10 @@
 # The Windows program at a terminal under Wine's console: tmux at 80x25
 # (60x25 for a narrow console) types the keys, and the visible screen must be
 # the last 25 rows of the program's own piped transcript for the same keys (CR
-# LF made LF, the clock rows masked, rows longer than the pane wrapped); the modes of the console, read by a parent in the same
-# console, are the same after every way out. Ctrl-Z stops Wine itself unless
-# the pane's terminal has no suspend character, so the pane first runs
-# `stty susp undef`.
+# LF made LF, the clock rows masked, a row wider than the pane wrapped); the
+# modes of the console, read by a parent in the same console, are the same
+# after every way out. Ctrl-Z stops Wine itself unless the pane's terminal has
+# no suspend character, so the pane first runs `stty susp undef`.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -25,8 +25,8 @@ end_server() {
 printf 'set -g status off\nset -g history-limit 0\n' > "$work/tmux.conf"
 trap 'end_server; rm -rf "$work"' EXIT
 
-# Starts WORDS in a fresh pane of Columns x Rows after `stty susp undef`; when they end,
-# the pane shows "exit STATUS" and stays.
+# Starts WORDS in a fresh pane, Columns by Rows, after `stty susp undef`;
+# when they end, the pane shows "exit STATUS" and stays.
 start_pane() {
   end_server
   panes=$((panes + 1))
