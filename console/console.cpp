@@ -14,7 +14,7 @@
 //
 // Keys arrive byte by byte through the line editor below, whatever standard
 // input is. Escape sequences that keys send (CSI and SS3: arrows, function
-// and editing keys) are read whole and thrown away.
+// and editing keys, mouse reports) are read whole and thrown away.
 #include "console/console.h"
 
 #include <cstdlib>
@@ -164,11 +164,39 @@ void EraseLine() {
   while (LineLen > 0) EraseLast();
 }
 
-// After ESC: a CSI sequence (ESC [, parameter bytes 0x20-0x3F, one final byte
-// 0x40-0x7E) or an SS3 one (ESC O and one final byte) is a key that sends a
-// sequence and is ignored. ESC followed by anything else, or by nothing for a
-// moment, is the Escape key. A byte that breaks a sequence is a key of its own.
-// Where the keys send no sequences, ESC is the Escape key at once.
+bool IsFinalByte(int b) {
+  return b >= 0x40 && b <= 0x7E;
+}
+
+// The last byte of a sequence: a byte that is not a final one is a key of
+// its own.
+void TakeFinal(int b) {
+  if (b >= 0 && !IsFinalByte(b)) Pushback = b;
+}
+
+// The rest of a sequence after ESC [: parameter bytes 0x30-0x3F, then
+// intermediate bytes 0x20-0x2F, then a final byte. Keys outside that form:
+// the Linux console's F1-F5 (ESC [ [ A to E), rxvt's shifted editing keys,
+// whose '$' after the parameters is their last byte (ESC [ 7 $), and a mouse
+// report, ESC [ M and three bytes of any value.
+void TakeControlSequence() {
+  int b = FetchByte(WaitForever);
+  if (b == '[') return TakeFinal(FetchByte(WaitForever));
+  if (b == 'M') {
+    for (int i = 0; i < 3; i++) FetchByte(WaitForever);
+    return;
+  }
+  bool parameters = false;
+  for (; b >= 0x30 && b <= 0x3F; b = FetchByte(WaitForever)) parameters = true;
+  if (parameters && b == '$') return;
+  while (b >= 0x20 && b <= 0x2F) b = FetchByte(WaitForever);
+  TakeFinal(b);
+}
+
+// After ESC: ESC [ or ESC O (SS3, one final byte) starts a sequence that a
+// key sends, read whole and ignored. ESC followed by anything else, or by
+// nothing for a moment, is the Escape key. Where the keys send no sequences,
+// ESC is the Escape key at once.
 void TakeEscape() {
   int wait = System->EscapeWaitMs ? System->EscapeWaitMs() : EscapeWaitMs;
   if (wait == EscapeAlone) {
@@ -176,18 +204,8 @@ void TakeEscape() {
     return;
   }
   int next = FetchByte(wait);
-  if (next == '[') {
-    int b;
-    do b = FetchByte(WaitForever);
-    while (b >= 0x20 && b <= 0x3F);
-    if (b >= 0 && (b < 0x40 || b > 0x7E)) Pushback = b;
-    return;
-  }
-  if (next == 'O') {
-    int b = FetchByte(WaitForever);
-    if (b >= 0 && (b < 0x40 || b > 0x7E)) Pushback = b;
-    return;
-  }
+  if (next == '[') return TakeControlSequence();
+  if (next == 'O') return TakeFinal(FetchByte(WaitForever));
   EraseLine();
   if (next >= 0) Pushback = next;
 }
@@ -340,13 +358,12 @@ bool ParseNumber(const char* token, int length, int32_t* value) {
   if (pos < length && (token[pos] == '+' || token[pos] == '-')) negative = token[pos++] == '-';
   uint64_t magnitude = 0;
   if (pos < length && token[pos] == '$') {
-    pos++;
-    int count = length - pos;
-    if (count < 1 || count > 8) return false;
+    if (++pos == length) return false;
     for (; pos < length; pos++) {
       int digit = HexValue(token[pos]);
       if (digit < 0) return false;
       magnitude = magnitude << 4 | static_cast<uint64_t>(digit);
+      if (magnitude > 0xFFFFFFFFu) return false;
     }
   } else {
     if (pos == length) return false;

@@ -9,17 +9,19 @@
 // standard output is a console, SetUp saves its mode and sets
 //   ENABLE_PROCESSED_OUTPUT              '\n' ends a row, '\b' moves left
 //   ENABLE_VIRTUAL_TERMINAL_PROCESSING   ESC [ H and ESC [ 2 J (ClearScreen)
-// and clears ENABLE_WRAP_AT_EOL_OUTPUT: the console ends a row after its 80th
-// column itself, and a console that wrapped too would show an empty row after
-// every full row. The saved modes are put back, exactly, on every way out:
-// the end of the program, the console window closed (logoff and shutdown
-// too), and an unhandled exception.
+// and, where the console is exactly 80 columns wide, clears
+// ENABLE_WRAP_AT_EOL_OUTPUT: the console ends a row after its 80th column
+// itself, and a console of 80 columns that wrapped too would show an empty
+// row after every full row. A narrower console keeps its wrap, or the end of
+// each row would never be seen; a wider one never reaches it. The saved modes
+// are put back, exactly, on every way out: the end of the program, the
+// console window closed (logoff and shutdown too), and an unhandled exception.
 //
 // Keys. A console gives key events, not bytes; Read turns each key-down event
 // into the byte the line editor knows, once for every repeat: a character
-// from 32 to 126 as itself, Backspace as 8, Enter as CR, Escape as ESC (a
-// console sends no sequences, so ESC is always the Escape key alone), and
-// Ctrl-Z as 4, the end-of-input key at a terminal. Every other key is
+// from 32 to 126 as itself, Backspace and Ctrl-H as 8, Enter as CR, Escape as
+// ESC (a console sends no sequences, so ESC is always the Escape key alone),
+// and Ctrl-Z as 4, the end-of-input key at a terminal. Every other key is
 // dropped, so arrows and function keys are ignored, and Ctrl-D is too.
 //
 // Ctrl-C and Ctrl-Break. The control handler runs on a thread of its own: it
@@ -79,12 +81,19 @@ void PutModesBack() {
   if (OutSaved) SetConsoleMode(Out, UserOutMode);
 }
 
+// The console's buffer, where its lines wrap, is exactly as wide as a row.
+bool ConsoleIsRowWide() {
+  CONSOLE_SCREEN_BUFFER_INFO info;
+  return GetConsoleScreenBufferInfo(Out, &info) && info.dwSize.X == ScreenWidth;
+}
+
 void SetOwnModes() {
   InSaved = InConsole && GetConsoleMode(In, &UserInMode);
   if (InSaved) SetConsoleMode(In, ENABLE_PROCESSED_INPUT);
   OutSaved = OutConsole && GetConsoleMode(Out, &UserOutMode);
   if (OutSaved) {
-    DWORD mode = (UserOutMode | ENABLE_PROCESSED_OUTPUT) & ~DWORD{ENABLE_WRAP_AT_EOL_OUTPUT};
+    DWORD mode = UserOutMode | ENABLE_PROCESSED_OUTPUT;
+    if (ConsoleIsRowWide()) mode &= ~DWORD{ENABLE_WRAP_AT_EOL_OUTPUT};
     // A console without escape sequences still takes the rest.
     if (!SetConsoleMode(Out, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING)) SetConsoleMode(Out, mode);
   }
@@ -141,7 +150,8 @@ unsigned char KeyByte(const KEY_EVENT_RECORD& key) {
   }
   WCHAR ch = key.uChar.UnicodeChar;
   if (ch >= 32 && ch <= 126) return static_cast<unsigned char>(ch);
-  if (ch == 26) return 4;  // Ctrl-Z ends the input, as Ctrl-D at a POSIX terminal
+  if (ch == '\b') return '\b';  // Ctrl-H erases as Backspace does
+  if (ch == 26) return 4;       // Ctrl-Z ends the input, as Ctrl-D at a POSIX terminal
   return 0;
 }
 

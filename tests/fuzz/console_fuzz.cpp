@@ -38,8 +38,21 @@ std::vector<std::string> ModelLines(const uint8_t* data, size_t size) {
     } else if (b == 27) {
       if (i < size && data[i] == '[') {
         i++;
-        while (i < size && data[i] >= 0x20 && data[i] <= 0x3F) i++;
-        if (i < size && data[i] >= 0x40 && data[i] <= 0x7E) i++;
+        size_t parameters = i;
+        if (i < size && data[i] == '[') {  // the Linux console's F1-F5
+          i++;
+          if (i < size && data[i] >= 0x40 && data[i] <= 0x7E) i++;
+        } else if (i < size && data[i] == 'M') {  // a mouse report
+          i += std::min<size_t>(4, size - i);
+        } else {
+          while (i < size && data[i] >= 0x30 && data[i] <= 0x3F) i++;
+          if (i > parameters && i < size && data[i] == '$') {  // rxvt's ESC [ 7 $
+            i++;
+          } else {
+            while (i < size && data[i] >= 0x20 && data[i] <= 0x2F) i++;
+            if (i < size && data[i] >= 0x40 && data[i] <= 0x7E) i++;
+          }
+        }
       } else if (i < size && data[i] == 'O') {
         i++;
         if (i < size && data[i] >= 0x40 && data[i] <= 0x7E) i++;
@@ -65,9 +78,12 @@ bool ModelNumber(std::string token, int32_t* value) {
   uint32_t pattern;
   if (!token.empty() && token[0] == '$') {
     std::string hex = token.substr(1);
-    if (hex.empty() || hex.size() > 8) return false;
-    if (hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos) return false;
-    pattern = static_cast<uint32_t>(std::strtoul(hex.c_str(), nullptr, 16));
+    if (hex.empty() || hex.find_first_not_of("0123456789abcdefABCDEF") != std::string::npos)
+      return false;
+    std::string digits = hex.substr(std::min(hex.find_first_not_of('0'), hex.size()));
+    if (digits.size() > 8) return false;
+    pattern =
+        static_cast<uint32_t>(std::strtoul(digits.empty() ? "0" : digits.c_str(), nullptr, 16));
   } else {
     if (token.empty() || token.find_first_not_of("0123456789") != std::string::npos) return false;
     std::string digits = token.substr(std::min(token.find_first_not_of('0'), token.size()));

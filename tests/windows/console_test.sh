@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # The Windows program at a terminal under Wine's console: tmux at 80x25
-# types the keys, and the visible screen must be the last 25 rows of the
-# program's own piped transcript for the same keys (CR LF made LF, the clock
-# rows masked); the modes of the console, read by a parent in the same
-# console, are the same after every way out. Ctrl-Z stops Wine itself unless
-# the pane's terminal has no suspend character, so the pane first runs
-# `stty susp undef`.
+# (60x25 for a narrow console) types the keys, and the visible screen must be
+# the last 25 rows of the program's own piped transcript for the same keys (CR
+# LF made LF, the clock rows masked, a row wider than the pane wrapped); the
+# modes of the console, read by a parent in the same console, are the same
+# after every way out. Ctrl-Z stops Wine itself unless the pane's terminal has
+# no suspend character, so the pane first runs `stty susp undef`.
 set -uo pipefail
 source "$(dirname "$0")/common.sh"
 
@@ -25,8 +25,8 @@ end_server() {
 printf 'set -g status off\nset -g history-limit 0\n' > "$work/tmux.conf"
 trap 'end_server; rm -rf "$work"' EXIT
 
-# Starts WORDS in a fresh 80x25 pane after `stty susp undef`; when they end,
-# the pane shows "exit STATUS" and stays.
+# Starts WORDS in a fresh pane, Columns by Rows, after `stty susp undef`;
+# when they end, the pane shows "exit STATUS" and stays.
 start_pane() {
   end_server
   panes=$((panes + 1))
@@ -45,7 +45,8 @@ screen() {
 }
 
 # The rows a terminal shows for the transcript on standard input (LF line
-# ends, "\b" one column back), the last 25, as screen() gives them.
+# ends, "\b" one column back, a row wider than the pane wrapped onto the
+# next), the last 25, as screen() gives them.
 render() {
   perl -0777 -ne '
     my @rows;
@@ -54,7 +55,9 @@ render() {
       for my $ch (split //, $text) {
         if ($ch eq "\b") { $col-- if $col > 0; } else { $cells[$col++] = $ch; }
       }
-      push @rows, join("", map { defined $_ ? $_ : " " } @cells);
+      my $row = join("", map { defined $_ ? $_ : " " } @cells);
+      push @rows, substr($row, 0, '"$Columns"', "") while length($row) > '"$Columns"';
+      push @rows, $row;
     }
     splice(@rows, 0, @rows - '"$Rows"') if @rows > '"$Rows"';
     s/ +$// for @rows;
@@ -118,6 +121,38 @@ screen_session() {
   keys C-c
   expected_screen "$typed" $'12^C\nexit 255\n'
   wait_for_screen "Ctrl-C after 12"
+}
+
+# A pass of 120 at COLUMNS: in a console narrower than the program's 80
+# columns each digit row wraps, so that its last digits, its count and `PL`
+# are seen on the row below; at 80 the program ends the rows itself, and the
+# console adds no empty row after them.
+digit_rows_at() {
+  Columns=$1
+  start_pane "${emulator[@]}" "$program"
+  expected_screen ""
+  wait_for_screen "title and prompt at $Columns columns" || return
+  keys 120 Enter
+  expected_screen $'120\n'
+  wait_for_screen "a pass of 120 at $Columns columns" || return
+  local row_end='      58209 74944 59230 78164 06286 20899 86280 34825 34211 70679    100  PL'
+  [ "$Columns" -eq 80 ] || row_end='70679    100  PL'
+  grep -qx -- "$row_end" "$work/screen" || fail "no row '$row_end' at $Columns columns"
+}
+
+narrow_console() {
+  digit_rows_at 60
+  digit_rows_at 80
+}
+
+# Ctrl-H erases as Backspace does: 123 and Ctrl-H show 12.
+ctrl_h() {
+  start_pane "${emulator[@]}" "$program"
+  expected_screen ""
+  wait_for_screen "title and prompt" || return
+  keys 123 C-h
+  expected_screen "" "12"
+  wait_for_screen "123 and Ctrl-H"
 }
 
 # Ctrl-Z on an empty line ends the input: status 0.
@@ -187,7 +222,7 @@ modes() {
 }
 
 case "$case_name" in
-  screen_session | ctrl_z | error_106 | modes) "$case_name" ;;
+  screen_session | narrow_console | ctrl_h | ctrl_z | error_106 | modes) "$case_name" ;;
   *) fail "no case $case_name" ;;
 esac
 finish
