@@ -115,6 +115,37 @@ constexpr uint32_t MultiplierFor(int d, int s) {
 constexpr int16_t Magic25 = 2622;
 constexpr int16_t Magic239 = 4388;
 
+// The chain for a series on vectors of `width` lanes: as many vectors as
+// serve it best, or 0 when the register is too short for one. A chain of V
+// vectors takes V turns C vector cell times (the turns of C cells), each at
+// a cost that falls with V while the vectors keep the CPU busy (one vector
+// waits on its own latency; more than three no longer fit the registers),
+// and turns + 1 times the cost of the lanes turning, which grows with V.
+// The costs, in units of 10 ps, were measured on AVX2 (AMD Zen 3); the
+// other paths take them as they are.
+inline int ChainVectors(const StepRun& run, int width) {
+  struct Costs {
+    int64_t VectorCell[MaxChainVectors + 1], Turn[MaxChainVectors + 1];
+  };
+  static constexpr Costs By25 = {{0, 429, 200, 159, 158, 144, 143},
+                                 {0, 7100, 17000, 32800, 43000, 59900, 78000}};
+  static constexpr Costs By239Twice = {{0, 662, 355, 262, 240, 235, 247},
+                                       {0, 9200, 16400, 36100, 52300, 104400, 127900}};
+  const Costs& costs = run.By239Twice ? By239Twice : By25;
+  int best = 0;
+  int64_t bestCost = 0;
+  for (int v = 1; v <= MaxChainVectors && run.Last >= v * width + 1; v++) {
+    const int64_t turns = (run.Steps + v * width - 1) / (v * width);
+    const int64_t cost =
+        costs.VectorCell[v] * v * turns * (run.Last + 1) + costs.Turn[v] * (turns + 1);
+    if (best == 0 || cost < bestCost) {
+      best = v;
+      bestCost = cost;
+    }
+  }
+  return best;
+}
+
 template <class Ops>
 struct Lanes {
   using Vec = typename Ops::Vec;
@@ -256,7 +287,7 @@ struct Lanes {
     return Ops::LastLane(last);
   }
 
-  // The closing steps of StepRun::Closing, cell by cell in ascending order.
+  // The closing steps of the series (see StepRun), cell by cell in ascending order.
   template <bool By239Twice>
   struct Closer {
     const StepRun& Run;
@@ -264,14 +295,14 @@ struct Lanes {
 
     [[gnu::always_inline]] inline void Emit(int cell, int16_t value) {
       int16_t complement =
-          cell < Run.Closing.HeadCount ? Run.Closing.Head[cell] : static_cast<int16_t>(9 - value);
+          cell < Run.Head.Count ? Run.Head.Digit[cell] : static_cast<int16_t>(9 - value);
       if (By239Twice) {
         int16_t dividend = static_cast<int16_t>(Remainder * 10 + complement);
-        Run.Closing.Target[cell] = static_cast<int16_t>(dividend / 239);
+        Run.Target.Cell[cell] = static_cast<int16_t>(dividend / 239);
         Remainder = static_cast<int16_t>(dividend % 239);
       } else {
-        Run.Acc[cell] = value;
-        Run.Closing.Target[cell] = complement;
+        Run.Acc.Cell[cell] = value;
+        Run.Target.Cell[cell] = complement;
       }
     }
   };
@@ -319,6 +350,8 @@ struct Lanes {
   static void MakeTurn(Turn<V>& k, const StepRun& run, int w, int idle) {
     constexpr int L = V * Width;
     auto divisor = [&](int step) { return step < 0 ? 3 : run.First - 2 * step; };
+    const int digit0 = run.Numerator.Digit[0];
+    const int digit1 = run.Numerator.Count > 1 ? run.Numerator.Digit[1] : 0;
     k.AllUniform = true;
     for (int v = 0; v < V; v++) {
       // The vector's smallest divisor is in its last slot, the step furthest on.
@@ -335,12 +368,11 @@ struct Lanes {
         k.Shift[at] = static_cast<int16_t>(1 << (16 - own));
         k.Uniform[at] = idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFor(d, s));
         if (!idleLane && Divisors.MinShift[d / 2] > s) k.AllUniform = false;
-        // Cell 0's quotient digit and cell 1's dividend: Digit0 (3 or 4) is
+        // Cell 0's quotient digit and cell 1's dividend: digit0 (3 or 4) is
         // below 2 d, so the digit is 0 or 1.
-        const int q0 = run.Digit0 >= d ? 1 : 0;
+        const int q0 = digit0 >= d ? 1 : 0;
         k.Q0[at] = idleLane ? int16_t{0} : static_cast<int16_t>(q0);
-        k.X1[at] =
-            idleLane ? int16_t{0} : static_cast<int16_t>(10 * (run.Digit0 - q0 * d) + run.Digit1);
+        k.X1[at] = idleLane ? int16_t{0} : static_cast<int16_t>(10 * (digit0 - q0 * d) + digit1);
         k.Index[at] = static_cast<int16_t>(LaneOf(v, slot, V));
       }
     }
@@ -354,7 +386,7 @@ struct Lanes {
                                                    Closer<By239Twice>& closer, int w, int turns) {
     constexpr int L = V * Width;
     const int c = run.Last + 1;
-    int16_t* acc = run.Acc;
+    int16_t* acc = run.Acc.Cell;
     const bool reads = w > 0 && w < turns;
     State<V> s = state;
     Own<V> own = ownState;
@@ -401,7 +433,7 @@ struct Lanes {
     const int c = run.Last + 1;
     const int turns = (run.Steps + L - 1) / L;
     const int idle = turns * L - run.Steps;
-    int16_t* acc = run.Acc;
+    int16_t* acc = run.Acc.Cell;
 
     Turn<V> k;
     State<V> s;
@@ -440,74 +472,43 @@ struct Lanes {
     }
   }
 
-  // The chain for a series: as many vectors as serve it best. A chain of V
-  // vectors takes V turns C vector cell times (the turns of C cells), each at
-  // a cost that falls with V while the vectors keep the CPU busy (one vector
-  // waits on its own latency; more than three no longer fit the registers),
-  // and turns + 1 times the cost of the lanes turning, which grows with V.
-  // The costs, in units of 10 ps, were measured on AVX2 (AMD Zen 3); the
-  // other paths take them as they are.
-  static int ChainVectors(const StepRun& run) {
-    struct Costs {
-      int64_t VectorCell[MaxChainVectors + 1], Turn[MaxChainVectors + 1];
-    };
-    static constexpr Costs By25 = {{0, 429, 200, 159, 158, 144, 143},
-                                   {0, 7100, 17000, 32800, 43000, 59900, 78000}};
-    static constexpr Costs By239Twice = {{0, 662, 355, 262, 240, 235, 247},
-                                         {0, 9200, 16400, 36100, 52300, 104400, 127900}};
-    const Costs& costs = run.By239Twice ? By239Twice : By25;
-    int best = 0;
-    int64_t bestCost = 0;
-    for (int v = 1; v <= MaxChainVectors && run.Last >= v * Width + 1; v++) {
-      const int64_t turns = (run.Steps + v * Width - 1) / (v * Width);
-      const int64_t cost =
-          costs.VectorCell[v] * v * turns * (run.Last + 1) + costs.Turn[v] * (turns + 1);
-      if (best == 0 || cost < bestCost) {
-        best = v;
-        bestCost = cost;
-      }
-    }
-    return best;
-  }
-
   template <bool By239Twice>
-  static bool RunSeries(const StepRun& run, int vectors) {
+  static void RunSeries(const StepRun& run, int vectors) {
     switch (vectors) {
       case 1:
-        RunChain<1, By239Twice>(run);
-        return true;
+        return RunChain<1, By239Twice>(run);
       case 2:
-        RunChain<2, By239Twice>(run);
-        return true;
+        return RunChain<2, By239Twice>(run);
       case 3:
-        RunChain<3, By239Twice>(run);
-        return true;
+        return RunChain<3, By239Twice>(run);
       case 4:
-        RunChain<4, By239Twice>(run);
-        return true;
+        return RunChain<4, By239Twice>(run);
       case 5:
-        RunChain<5, By239Twice>(run);
-        return true;
+        return RunChain<5, By239Twice>(run);
       case 6:
-        RunChain<6, By239Twice>(run);
-        return true;
+        return RunChain<6, By239Twice>(run);
     }
-    return false;  // too few cells for the narrowest chain
   }
 
-  // Runs the series on the chain that ChainVectors picks, or on `vectors`
-  // vectors when that is given (the tests try every width).
-  static bool Run(const StepRun& run, int vectors = 0) {
-    if (vectors == 0) vectors = ChainVectors(run);
+  // The row's Run: the series on the chain that ChainVectors picks, or on
+  // ForcedChainVectors vectors when a test sets it; refused when the register
+  // is too short for the chain.
+  static bool Run(const StepRun& run) {
+    const int vectors = ForcedChainVectors != 0 ? ForcedChainVectors : ChainVectors(run, Width);
     if (vectors < 1 || vectors > MaxChainVectors || run.Last < vectors * Width + 1) return false;
-    return run.By239Twice ? RunSeries<true>(run, vectors) : RunSeries<false>(run, vectors);
+    if (run.By239Twice) {
+      RunSeries<true>(run, vectors);
+    } else {
+      RunSeries<false>(run, vectors);
+    }
+    return true;
   }
 };
 
 // The table's row of an instruction set's lanes.
 template <class Ops>
 constexpr PathRow RowOf(const char* name, bool (*available)()) {
-  return {name, Ops::Width, available, Lanes<Ops>::ChainVectors, Lanes<Ops>::Run};
+  return {name, Ops::Width, available, Lanes<Ops>::Run};
 }
 
 }  // namespace
