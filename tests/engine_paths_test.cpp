@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/chain_costs.h"
 #include "engine/digit_register.h"
 #include "engine/horner_lanes.h"
 #include "engine/machin.h"
