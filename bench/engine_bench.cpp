@@ -1,4 +1,4 @@
-// Times ComputePi on each of its paths, the literal composition of the
+// Times ComputePi on each of its rows, the literal composition of the
 // register operations (one pass per operation, frozen in tests/support) and a
 // GMP Machin series, at N = 10, 20, 50, 100, 200, 500, 1000, 1200, 1500, 2000
 // and 2158. Every round times each of them one after another, so that all see
@@ -34,8 +34,6 @@
 #endif
 
 namespace {
-
-using engine::EnginePath;
 
 #if defined(MACHIN_BENCH_GMP)
 // The GMP peer, what a programmer would write with mpz: pi 10^(N+10) as
@@ -97,16 +95,25 @@ struct Contender {
 bool Always() {
   return true;
 }
-template <EnginePath Path>
+// The row of this CPU's that has the name, or null.
+const engine::PathRow* ChosenRow(const char* name) {
+  const engine::PathList& rows = engine::ChosenPaths();
+  for (int p = 0; p < rows.Count; p++) {
+    if (std::strcmp(rows.Row[p]->Name, name) == 0) return rows.Row[p];
+  }
+  return nullptr;
+}
+template <const char* Name>
 bool Available() {
-  return engine::PathAvailable(Path);
+  return ChosenRow(Name) != nullptr;
 }
 void RunLiteral() {
   testing_support::LiteralComputePi();
 }
-template <EnginePath Path>
-void RunPath() {
-  engine::ComputePiOn(Path);
+// Each series on the row, or on the scalar row where the row does not take it.
+template <const char* Name>
+void RunRow() {
+  engine::ComputePiOn({{ChosenRow(Name), &engine::ScalarRow}, 2});
 }
 void RunDefault() {
   engine::ComputePi();
@@ -114,11 +121,11 @@ void RunDefault() {
 
 constexpr int ComputePiIndex = 3;
 const Contender Literal = {"literal composition", RunLiteral, Always};
+constexpr char Scalar[] = "scalar", Baseline[] = "baseline x86-64", Avx2[] = "AVX2";
 const Contender Contenders[] = {
-    {"scalar, one fused pass a step", RunPath<EnginePath::Scalar>, Available<EnginePath::Scalar>},
-    {"baseline x86-64 lanes (SSE2)", RunPath<EnginePath::Baseline>,
-     Available<EnginePath::Baseline>},
-    {"AVX2 lanes", RunPath<EnginePath::Avx2>, Available<EnginePath::Avx2>},
+    {"scalar, one fused pass a step", RunRow<Scalar>, Available<Scalar>},
+    {"baseline x86-64 lanes (SSE2)", RunRow<Baseline>, Available<Baseline>},
+    {"AVX2 lanes", RunRow<Avx2>, Available<Avx2>},
     {"ComputePi", RunDefault, Always},
 #if defined(MACHIN_BENCH_GMP)
     {"GMP peer (mpz Machin series)", [] { Peer.Run(); }, Always},

@@ -1,9 +1,12 @@
 // The Horner steps in 16-bit lanes of AVX2: sixteen steps to a vector. This
-// file alone is compiled for AVX2; it runs only where the CPU has it.
-#include "engine/horner_lanes.h"
+// file alone is compiled for AVX2, where the build can (MACHIN_AVX2_LANES);
+// its row is chosen only where the CPU has it.
+#include "engine/paths.h"
 
-#if defined(__AVX2__)
+#if defined(MACHIN_AVX2_LANES)
 #include <immintrin.h>
+
+#include "engine/horner_lanes.h"
 
 namespace engine {
 namespace lanes {
@@ -53,10 +56,4 @@ const PathRow Avx2Row = lanes::RowOf<lanes::Avx2>("AVX2", lanes::Avx2Available);
 
 }  // namespace engine
 
-#else
-
-namespace engine {
-const PathRow Avx2Row = {.Name = "AVX2"};
-}  // namespace engine
-
-#endif
+#endif  // MACHIN_AVX2_LANES

@@ -1,9 +1,12 @@
 // The Horner steps in 16-bit lanes of the baseline x86-64 instruction set
-// (SSE2): eight steps to a vector.
-#include "engine/horner_lanes.h"
+// (SSE2), which every x86-64 CPU has: eight steps to a vector. WebAssembly's
+// SIMD128 builds them too, through its SSE2 header.
+#include "engine/paths.h"
 
-#if defined(__SSE2__)
+#if defined(MACHIN_SSE2_LANES)
 #include <emmintrin.h>
+
+#include "engine/horner_lanes.h"
 
 namespace engine {
 namespace lanes {
@@ -51,10 +54,4 @@ const PathRow BaselineRow = lanes::RowOf<lanes::Sse2>("baseline x86-64", lanes::
 
 }  // namespace engine
 
-#else
-
-namespace engine {
-const PathRow BaselineRow = {.Name = "baseline x86-64"};
-}  // namespace engine
-
-#endif
+#endif  // MACHIN_SSE2_LANES

@@ -15,7 +15,23 @@
 // the step L further on (L lanes in the chain) at cell 0, one cell time later,
 // so the chain fills once and drains once for the whole series. The first
 // step of a series reads zeros (its Acc := Term / ratio is LoadQuotient and
-// DivideBy), so the series needs no set-up pass.
+// DivideBy), so the series needs no set-up pass. How many vectors the chain
+// takes is engine/chain_costs.h.
+//
+// The letters that remain in the code:
+//   d         a step's divisor; D10 is 10 d
+//   s         a shift count: d's top bit (a lane's own) or less (shared)
+//   M, k      a multiplier ceil(2^k / d), with k = 16 + s
+//   V, L      the vectors of the chain, and its lanes, V Width of them
+//   g         a lane's place in the chain, its step's place in the turn
+//   C, t      the cells of a step (Last + 1), and the cell time, at which
+//             lane g works on cell t - g
+//   w         the number of a turn: the chain's steps w L .. w L + L - 1
+//   Rq, R1    the remainders of the term's division by d and of the first
+//             division by the ratio
+//   X, Y, W2  a lane's dividends, kept scaled by 10 (see State)
+//   Q0, X1    a step's quotient digit of cell 0 and its dividend of cell 1
+//   q, w1     a quotient by the ratio, and 10 times its remainder
 //
 // The primitives that the template takes from an instruction set's Ops struct
 // (16-bit lanes; a Vec holds Ops::Width of them):
@@ -33,7 +49,7 @@
 //                                        of v) and lane 0 takes x
 //   LastLane(v)                          the value of the last lane
 //   Opaque(v)                            v, hidden from the optimiser in a vector
-//                                        register (see Times10 and CellTime)
+//                                        register (see TimesConstant and CellTime)
 //
 // Each instruction set's file compiles this header for its own set, so
 // everything here lives in an anonymous namespace, each file with its own
@@ -46,6 +62,7 @@
 #include <bit>
 #include <cstdint>
 
+#include "engine/chain_costs.h"
 #include "engine/digit_register.h"
 #include "engine/paths.h"
 
@@ -138,33 +155,42 @@ struct Lanes {
   struct State {
     Vec X[V], Y[V], W2[V];
   };
-  // In the rolling form, each lane's own constants, changed lane by lane as it turns.
-  template <int V>
-  struct Own {
-    Vec D10[V], M[V], Shift[V];
-  };
 
   // The constants of one turn of the chain (L steps), lane by lane.
   template <int V>
   struct Turn {
     static constexpr int L = V * Width;
     alignas(64) int16_t D10[L];  // 10 d
-    // The lane's own multiplier, and 2^(16-s) for its own shift s: the high
+    // The lane's own multiplier for its own shift s, and 2^(16-s): the high
     // half of v 2^(16-s) is v >> s, so a multiply-high shifts each lane by
     // its own count, which no 16-bit shift of SSE2 or AVX2 can do.
-    alignas(64) int16_t M[L], Shift[L];
-    alignas(64) int16_t Uniform[L];    // the multiplier for the vector's shift S
-    alignas(64) int16_t Q0[L], X1[L];  // the step's digit of cell 0, dividend of cell 1
-    alignas(64) int16_t Index[L];      // g
-    Count S[V];                        // the shift that vector v's lanes share, in the uniform form
-    bool AllUniform;
+    alignas(64) int16_t Multiplier[L], ShiftFactor[L];
+    alignas(64) int16_t SharedMultiplier[L];  // the multiplier for the vector's SharedShift
+    alignas(64) int16_t Q0[L], X1[L];         // the step's digit of cell 0, dividend of cell 1
+    alignas(64) int16_t Lane[L];              // g
+    Count SharedShift[V];                     // the shift that all of vector v's lanes can take
+    bool AllShareShift;                       // whether every vector can take its SharedShift
   };
 
-  // The constant goes through Ops::Opaque so that the compiler cannot turn
-  // the multiplication into shifts and adds, which cost more vector
-  // operations than the multiply.
-  [[gnu::always_inline]] static inline Vec Times10(Vec v) {
-    return Ops::MulLo(v, Ops::Opaque(Ops::Set(10)));
+  // In the rolling form, each lane's own constants, in registers, taken from
+  // the next turn's lane by lane as the lanes turn.
+  template <int V>
+  struct OwnConstants {
+    Vec D10[V], Multiplier[V], ShiftFactor[V];
+  };
+
+  // How a cell time works out the term's quotient digit: with the shift that
+  // a vector's lanes share, with each lane's own (both from the turn's
+  // constants), or with each lane's own while the lanes turn one by one.
+  enum class Form { SharedShift, OwnShift, Rolling };
+
+  // Everything a cell time calls is always_inline: it is one loop body,
+  // compiled into each of the loops that run it.
+  //
+  // Opaque keeps the constant a multiplier: the compiler would turn the
+  // multiply into shifts and adds, more vector operations than the one.
+  [[gnu::always_inline]] static inline Vec TimesConstant(Vec v, int16_t constant) {
+    return Ops::MulLo(v, Ops::Opaque(Ops::Set(constant)));
   }
 
   [[gnu::always_inline]] static inline Vec DivTrunc25(Vec y) {
@@ -181,82 +207,93 @@ struct Lanes {
   // one hand-over needs a shift across lanes.
   static constexpr int LaneOf(int v, int slot, int vectors) { return slot * vectors + v; }
 
-  enum class Form { Uniform, PerLane, Rolling };
+  // The term's quotient digit of the dividends x of vector v.
+  template <int V, Form F>
+  [[gnu::always_inline]] static inline Vec TermDigit(Vec x, const Turn<V>& turn,
+                                                     const OwnConstants<V>& own, int v) {
+    if constexpr (F == Form::SharedShift) {
+      const Vec multiplier = Ops::Load(turn.SharedMultiplier + v * Width);
+      return Ops::ShiftRightU(Ops::MulHiU(x, multiplier), turn.SharedShift[v]);
+    } else if constexpr (F == Form::OwnShift) {
+      const Vec multiplier = Ops::Load(turn.Multiplier + v * Width);
+      return Ops::MulHiU(Ops::MulHiU(x, multiplier), Ops::Load(turn.ShiftFactor + v * Width));
+    } else {
+      return Ops::MulHiU(Ops::MulHiU(x, own.Multiplier[v]), own.ShiftFactor[v]);
+    }
+  }
+
+  // In the rolling form, the lane `turning` of vector v has its step's last
+  // cell now: it starts the next step at cell 0, with that step's digit of
+  // cell 0 in Y, its dividend of cell 1 in X, no remainder in W2, and its
+  // constants.
+  template <int V, bool By239Twice>
+  [[gnu::always_inline]] static inline void StartNextStep(Vec& nextX, Vec& nextY, Vec& w2,
+                                                          OwnConstants<V>& own, const Turn<V>& turn,
+                                                          int v, int turning) {
+    const Vec here =
+        Ops::Equal(Ops::Load(turn.Lane + v * Width), Ops::Set(static_cast<int16_t>(turning)));
+    nextX = Ops::Select(here, Ops::Load(turn.X1 + v * Width), nextX);
+    nextY = Ops::Select(here, Ops::Load(turn.Q0 + v * Width), nextY);
+    if constexpr (By239Twice) w2 = Ops::AndNot(here, w2);
+    own.D10[v] = Ops::Select(here, Ops::Load(turn.D10 + v * Width), own.D10[v]);
+    own.Multiplier[v] =
+        Ops::Select(here, Ops::Load(turn.Multiplier + v * Width), own.Multiplier[v]);
+    own.ShiftFactor[v] =
+        Ops::Select(here, Ops::Load(turn.ShiftFactor + v * Width), own.ShiftFactor[v]);
+  }
 
   // One cell time of every lane; returns the last lane's output. Lane g
   // works on cell t - g of its step; its input is what lane g - 1 gave one
-  // cell time ago, and lane 0 takes x0 from memory (x0Next is its input of
-  // the next cell time). The vectors are done from the last, so that vector
-  // v + 1 already holds the start of its next dividend, 10 R1 + the term's
-  // digit, when vector v's output comes out to be subtracted from it: only
-  // the dividends are carried from one cell time to the next, never the
-  // outputs, which keeps the live state of six vectors within the sixteen
-  // registers. In the Rolling form, lane `rel` has its step's last cell now
-  // and starts the next step's cell 0 at the next cell time, with that step's
-  // constants, its digit of cell 0 in Y and its dividend of cell 1 in X.
+  // cell time ago, and lane 0 takes x0Next from memory as its input of the
+  // next cell time. The vectors are done from the last, so that vector v + 1
+  // already holds the start of its next dividend, 10 R1 + the term's digit,
+  // when vector v's output comes out to be subtracted from it: only the
+  // dividends are carried from one cell time to the next, never the outputs,
+  // which keeps the live state of six vectors within the sixteen registers.
   template <int V, bool By239Twice, Form F>
-  [[gnu::always_inline]] static inline int16_t CellTime(State<V>& s, Own<V>& own, const Turn<V>& k,
-                                                        int16_t x0Next, int rel) {
-    // The last vector's output, set first.
-    Vec last{};
-    // Unrolled in every form: left to itself, GCC keeps this loop in the
-    // rolling form of the By239Twice chains (one vector turns in it), and
-    // their state then goes through memory at every vector, about three
-    // times the cost of a cell time inside a turn.
+  [[gnu::always_inline]] static inline int16_t CellTime(State<V>& state, OwnConstants<V>& own,
+                                                        const Turn<V>& turn, int16_t x0Next,
+                                                        int turning) {
+    Vec last{};  // the last vector's output, set first
+                 // Unrolled so that every vector's state stays in registers: a loop over
+                 // the vectors keeps it in memory.
 #pragma GCC unroll 8
     for (int v = V - 1; v >= 0; v--) {
-      const Vec y1 = s.Y[v];
-      // The quotients go through Ops::Opaque: left to itself, the compiler
-      // spreads a quotient's two terms into the sums that use it, which
-      // works some of them out twice (four more vector operations a cell
-      // time for six vectors, about 5% of the time).
-      const Vec q1 = Ops::Opaque(By239Twice ? DivTrunc239(y1) : DivTrunc25(y1));
-      const Vec w1 =
-          Ops::Sub(Times10(y1), Ops::MulLo(q1, Ops::Opaque(Ops::Set(By239Twice ? 2390 : 250))));
-      Vec out = q1, w2;
+      const Vec y = state.Y[v];
+      // Opaque on each quotient: worked out once, not spread into the sums
+      // that use it, which would work parts of it out twice.
+      const Vec q = Ops::Opaque(By239Twice ? DivTrunc239(y) : DivTrunc25(y));
+      const Vec w1 = Ops::Sub(TimesConstant(y, 10), TimesConstant(q, By239Twice ? 2390 : 250));
+      Vec out = q, w2;
       if constexpr (By239Twice) {
-        const Vec y2 = Ops::Add(s.W2[v], q1);
+        const Vec y2 = Ops::Add(state.W2[v], q);
         out = Ops::Opaque(DivTrunc239(y2));
-        w2 = Ops::Sub(Times10(y2), Ops::MulLo(out, Ops::Opaque(Ops::Set(2390))));
+        w2 = Ops::Sub(TimesConstant(y2, 10), TimesConstant(out, 2390));
       }
       // The term's quotient digit of the next cell, one cell ahead.
-      const Vec x = s.X[v];
-      Vec q;
-      if constexpr (F == Form::Uniform) {
-        q = Ops::ShiftRightU(Ops::MulHiU(x, Ops::Load(k.Uniform + v * Width)), k.S[v]);
-      } else if constexpr (F == Form::PerLane) {
-        q = Ops::MulHiU(Ops::MulHiU(x, Ops::Load(k.M + v * Width)), Ops::Load(k.Shift + v * Width));
-      } else {
-        q = Ops::MulHiU(Ops::MulHiU(x, own.M[v]), own.Shift[v]);
+      const Vec x = state.X[v];
+      const Vec digit = TermDigit<V, F>(x, turn, own, v);
+      const Vec d10 = F == Form::Rolling ? own.D10[v] : Ops::Load(turn.D10 + v * Width);
+      Vec nextX = Ops::Sub(TimesConstant(x, 10), Ops::MulLo(digit, d10));
+      Vec nextY = Ops::Add(w1, digit);
+      // Lane `turning` = slot V + v is in vector turning mod V.
+      if (F == Form::Rolling && v == turning % V) {
+        StartNextStep<V, By239Twice>(nextX, nextY, w2, own, turn, v, turning);
       }
-      const Vec d10 = F == Form::Rolling ? own.D10[v] : Ops::Load(k.D10 + v * Width);
-      Vec xn = Ops::Sub(Times10(x), Ops::MulLo(q, d10));
-      Vec pn = Ops::Add(w1, q);
-      // Lane rel = slot V + v is in vector rel mod V: the others keep their constants.
-      if (F == Form::Rolling && v == rel % V) {
-        const Vec turning =
-            Ops::Equal(Ops::Load(k.Index + v * Width), Ops::Set(static_cast<int16_t>(rel)));
-        xn = Ops::Select(turning, Ops::Load(k.X1 + v * Width), xn);
-        pn = Ops::Select(turning, Ops::Load(k.Q0 + v * Width), pn);
-        if constexpr (By239Twice) w2 = Ops::AndNot(turning, w2);
-        own.D10[v] = Ops::Select(turning, Ops::Load(k.D10 + v * Width), own.D10[v]);
-        own.M[v] = Ops::Select(turning, Ops::Load(k.M + v * Width), own.M[v]);
-        own.Shift[v] = Ops::Select(turning, Ops::Load(k.Shift + v * Width), own.Shift[v]);
-      }
-      s.X[v] = xn;
-      if constexpr (By239Twice) s.W2[v] = w2;
-      s.Y[v] = pn;
+      state.X[v] = nextX;
+      if constexpr (By239Twice) state.W2[v] = w2;
+      state.Y[v] = nextY;
       if (v == V - 1) {
         last = out;
       } else {
-        s.Y[v + 1] = Ops::Sub(s.Y[v + 1], out);
+        state.Y[v + 1] = Ops::Sub(state.Y[v + 1], out);
       }
     }
-    s.Y[0] = Ops::Sub(s.Y[0], Ops::ShiftInValue(last, x0Next));
+    state.Y[0] = Ops::Sub(state.Y[0], Ops::ShiftInValue(last, x0Next));
     return Ops::LastLane(last);
   }
 
-  // The closing steps of StepRun::Closing, cell by cell in ascending order.
+  // The closing steps of the series (see StepRun), cell by cell in ascending order.
   template <bool By239Twice>
   struct Closer {
     const StepRun& Run;
@@ -264,51 +301,51 @@ struct Lanes {
 
     [[gnu::always_inline]] inline void Emit(int cell, int16_t value) {
       int16_t complement =
-          cell < Run.Closing.HeadCount ? Run.Closing.Head[cell] : static_cast<int16_t>(9 - value);
+          cell < Run.Head.Count ? Run.Head.Digit[cell] : static_cast<int16_t>(9 - value);
       if (By239Twice) {
         int16_t dividend = static_cast<int16_t>(Remainder * 10 + complement);
-        Run.Closing.Target[cell] = static_cast<int16_t>(dividend / 239);
+        Run.Target.Cell[cell] = static_cast<int16_t>(dividend / 239);
         Remainder = static_cast<int16_t>(dividend % 239);
       } else {
-        Run.Acc[cell] = value;
-        Run.Closing.Target[cell] = complement;
+        Run.Acc.Cell[cell] = value;
+        Run.Target.Cell[cell] = complement;
       }
     }
   };
 
-  // n cell times with every lane inside its step, lane 0 reading in (zeros
-  // when in is null; in[n] is the input of the cell time after) and the last
-  // lane writing cells 1 .. n, or handing them to the closing steps when it
-  // does the series' last step. The state is copied in and out so that the
-  // loop keeps it in registers.
+  // `cellTimes` cell times with every lane inside its step, lane 0 reading
+  // in (zeros when in is null; in[cellTimes] is the input of the cell time
+  // after) and the last lane writing cells 1 .. cellTimes, or handing them
+  // to the closing steps when it does the series' last step. The state is
+  // copied in and out so that the loop keeps it in registers.
   template <int V, bool By239Twice, Form F, bool Closes>
-  static void Inside(State<V>& state, const Turn<V>& k, const int16_t* in, int16_t* acc, int n,
-                     Closer<By239Twice>& closer) {
-    State<V> s = state;
-    Own<V> unused;
-    for (int i = 0; i < n; i++) {
+  static void Inside(State<V>& state, const Turn<V>& turn, const int16_t* in, int16_t* acc,
+                     int cellTimes, Closer<By239Twice>& closer) {
+    State<V> live = state;
+    OwnConstants<V> unused;
+    for (int i = 0; i < cellTimes; i++) {
       const int16_t out =
-          CellTime<V, By239Twice, F>(s, unused, k, in == nullptr ? int16_t{0} : in[i + 1], 0);
+          CellTime<V, By239Twice, F>(live, unused, turn, in == nullptr ? int16_t{0} : in[i + 1], 0);
       if constexpr (Closes) {
         closer.Emit(1 + i, out);
       } else {
         acc[1 + i] = out;
       }
     }
-    state = s;
+    state = live;
   }
 
   template <int V, bool By239Twice, Form F>
-  static void InsideTurn(State<V>& s, const Turn<V>& k, const int16_t* in, int16_t* acc, int n,
-                         Closer<By239Twice>& closer, bool closes) {
+  static void InsideTurn(State<V>& state, const Turn<V>& turn, const int16_t* in, int16_t* acc,
+                         int cellTimes, Closer<By239Twice>& closer, bool closes) {
     if (in == nullptr && closes) {
-      Inside<V, By239Twice, F, true>(s, k, nullptr, acc, n, closer);
+      Inside<V, By239Twice, F, true>(state, turn, nullptr, acc, cellTimes, closer);
     } else if (in == nullptr) {
-      Inside<V, By239Twice, F, false>(s, k, nullptr, acc, n, closer);
+      Inside<V, By239Twice, F, false>(state, turn, nullptr, acc, cellTimes, closer);
     } else if (closes) {
-      Inside<V, By239Twice, F, true>(s, k, in, acc, n, closer);
+      Inside<V, By239Twice, F, true>(state, turn, in, acc, cellTimes, closer);
     } else {
-      Inside<V, By239Twice, F, false>(s, k, in, acc, n, closer);
+      Inside<V, By239Twice, F, false>(state, turn, in, acc, cellTimes, closer);
     }
   }
 
@@ -316,32 +353,35 @@ struct Lanes {
   // the first (idle, at the start of turn 0 only) with no numerator, so that
   // it passes the zeros it reads on unchanged.
   template <int V>
-  static void MakeTurn(Turn<V>& k, const StepRun& run, int w, int idle) {
+  static void MakeTurn(Turn<V>& turn, const StepRun& run, int w, int idle) {
     constexpr int L = V * Width;
     auto divisor = [&](int step) { return step < 0 ? 3 : run.First - 2 * step; };
-    k.AllUniform = true;
+    const int digit0 = run.Numerator.Digit[0];
+    const int digit1 = run.Numerator.Count > 1 ? run.Numerator.Digit[1] : 0;
+    turn.AllShareShift = true;
     for (int v = 0; v < V; v++) {
       // The vector's smallest divisor is in its last slot, the step furthest on.
-      const int s = FloorLog2(divisor(w * L + LaneOf(v, Width - 1, V) - idle));
-      k.S[v] = Ops::MakeCount(s);
+      const int sharedShift = FloorLog2(divisor(w * L + LaneOf(v, Width - 1, V) - idle));
+      turn.SharedShift[v] = Ops::MakeCount(sharedShift);
       for (int slot = 0; slot < Width; slot++) {
         const int at = v * Width + slot;
         const int step = w * L + LaneOf(v, slot, V) - idle;
         const int d = divisor(step);
-        const int own = FloorLog2(d);
+        const int ownShift = FloorLog2(d);
         const bool idleLane = step < 0;  // its X stays 0: no multiplier needed
-        k.D10[at] = static_cast<int16_t>(10 * d);
-        k.M[at] = idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFor(d, own));
-        k.Shift[at] = static_cast<int16_t>(1 << (16 - own));
-        k.Uniform[at] = idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFor(d, s));
-        if (!idleLane && Divisors.MinShift[d / 2] > s) k.AllUniform = false;
-        // Cell 0's quotient digit and cell 1's dividend: Digit0 (3 or 4) is
+        turn.D10[at] = static_cast<int16_t>(10 * d);
+        turn.Multiplier[at] =
+            idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFor(d, ownShift));
+        turn.ShiftFactor[at] = static_cast<int16_t>(1 << (16 - ownShift));
+        turn.SharedMultiplier[at] =
+            idleLane ? int16_t{0} : static_cast<int16_t>(MultiplierFor(d, sharedShift));
+        if (!idleLane && Divisors.MinShift[d / 2] > sharedShift) turn.AllShareShift = false;
+        // Cell 0's quotient digit and cell 1's dividend: digit0 (3 or 4) is
         // below 2 d, so the digit is 0 or 1.
-        const int q0 = run.Digit0 >= d ? 1 : 0;
-        k.Q0[at] = idleLane ? int16_t{0} : static_cast<int16_t>(q0);
-        k.X1[at] =
-            idleLane ? int16_t{0} : static_cast<int16_t>(10 * (run.Digit0 - q0 * d) + run.Digit1);
-        k.Index[at] = static_cast<int16_t>(LaneOf(v, slot, V));
+        const int q0 = digit0 >= d ? 1 : 0;
+        turn.Q0[at] = idleLane ? int16_t{0} : static_cast<int16_t>(q0);
+        turn.X1[at] = idleLane ? int16_t{0} : static_cast<int16_t>(10 * (digit0 - q0 * d) + digit1);
+        turn.Lane[at] = static_cast<int16_t>(LaneOf(v, slot, V));
       }
     }
   }
@@ -349,23 +389,24 @@ struct Lanes {
   // The L + 1 cell times of turn w in which the lanes turn one by one (see
   // RunChain), with the state copied in and out as in Inside.
   template <int V, bool By239Twice>
-  [[gnu::always_inline]] static inline void RollOn(State<V>& state, Own<V>& ownState,
-                                                   const Turn<V>& k, const StepRun& run,
+  [[gnu::always_inline]] static inline void RollOn(State<V>& state, OwnConstants<V>& own,
+                                                   const Turn<V>& turn, const StepRun& run,
                                                    Closer<By239Twice>& closer, int w, int turns) {
     constexpr int L = V * Width;
     const int c = run.Last + 1;
-    int16_t* acc = run.Acc;
+    int16_t* acc = run.Acc.Cell;
     const bool reads = w > 0 && w < turns;
-    State<V> s = state;
-    Own<V> own = ownState;
-    for (int rel = 0; rel <= L; rel++) {
-      const int16_t x0Next = reads ? acc[rel] : int16_t{0};
-      const int16_t out = CellTime<V, By239Twice, Form::Rolling>(s, own, k, x0Next, rel);
-      if (rel < L) {
+    State<V> live = state;
+    OwnConstants<V> liveOwn = own;
+    for (int turning = 0; turning <= L; turning++) {
+      const int16_t x0Next = reads ? acc[turning] : int16_t{0};
+      const int16_t out =
+          CellTime<V, By239Twice, Form::Rolling>(live, liveOwn, turn, x0Next, turning);
+      if (turning < L) {
         if (w == turns) {
-          closer.Emit(c - L + rel, out);
+          closer.Emit(c - L + turning, out);
         } else if (w > 0) {
-          acc[c - L + rel] = out;
+          acc[c - L + turning] = out;
         }
       } else if (w == turns - 1) {
         closer.Emit(0, out);
@@ -373,21 +414,18 @@ struct Lanes {
         acc[0] = out;
       }
     }
-    state = s;
-    ownState = own;
+    state = live;
+    own = liveOwn;
   }
 
-  // RollOn as a function of its own, for the chains of four vectors and more:
-  // there the rolling form's 30 state vectors cannot stay in registers, and
-  // compiled into RunChain, the registers GCC gives them cost the steady loops
-  // that follow (about 2.5% of the time at N = 2158). For the narrower chains,
-  // whose recurrences set their pace, the copies through memory at the call
-  // would cost more than that.
+  // Out of line for the chains of four vectors and more, whose rolling state
+  // cannot stay in registers: inlined, it takes registers from the steady
+  // loops after it. The narrower chains keep it inline (see RunChain).
   template <int V, bool By239Twice>
-  [[gnu::noinline]] static void RollOnApart(State<V>& state, Own<V>& ownState, const Turn<V>& k,
-                                            const StepRun& run, Closer<By239Twice>& closer, int w,
-                                            int turns) {
-    RollOn<V, By239Twice>(state, ownState, k, run, closer, w, turns);
+  [[gnu::noinline]] static void RollOnApart(State<V>& state, OwnConstants<V>& own,
+                                            const Turn<V>& turn, const StepRun& run,
+                                            Closer<By239Twice>& closer, int w, int turns) {
+    RollOn<V, By239Twice>(state, own, turn, run, closer, w, turns);
   }
 
   // The whole series on a rolling chain of V vectors. Turn w runs from cell
@@ -401,113 +439,86 @@ struct Lanes {
     const int c = run.Last + 1;
     const int turns = (run.Steps + L - 1) / L;
     const int idle = turns * L - run.Steps;
-    int16_t* acc = run.Acc;
+    int16_t* acc = run.Acc.Cell;
 
-    Turn<V> k;
-    State<V> s;
-    Own<V> own;
+    Turn<V> turn;
+    State<V> state;
+    OwnConstants<V> own;
     Closer<By239Twice> closer{run};
-    MakeTurn<V>(k, run, 0, idle);
+    MakeTurn<V>(turn, run, 0, idle);
     for (int v = 0; v < V; v++) {
-      s.X[v] = s.Y[v] = s.W2[v] = Ops::Set(0);
-      own.D10[v] = Ops::Load(k.D10 + v * Width);
-      own.M[v] = Ops::Load(k.M + v * Width);
-      own.Shift[v] = Ops::Load(k.Shift + v * Width);
+      state.X[v] = state.Y[v] = state.W2[v] = Ops::Set(0);
+      own.D10[v] = Ops::Load(turn.D10 + v * Width);
+      own.Multiplier[v] = Ops::Load(turn.Multiplier + v * Width);
+      own.ShiftFactor[v] = Ops::Load(turn.ShiftFactor + v * Width);
     }
     for (int w = 0; w <= turns; w++) {
-      if (w > 0 && w < turns) MakeTurn<V>(k, run, w, idle);
-      // The turn: lane rel has the last cell of its step (of turn w - 1) at
-      // cell time w C - 1 + rel. Lane 0 reads cell C - 1 of turn w - 1 and then
+      if (w > 0 && w < turns) MakeTurn<V>(turn, run, w, idle);
+      // The turn: lane g has the last cell of its step (of turn w - 1) at
+      // cell time w C - 1 + g. Lane 0 reads cell C - 1 of turn w - 1 and then
       // cells 0 .. L - 1 of turn w; the last lane writes cells C - L .. C - 1
       // of turn w - 1 and then cell 0 of turn w. Turn 0 reads zeros, and
       // nothing comes after the last. Each cell time takes the input of the
       // next (lane 0's cell C - 1 came with the cell time before the turn).
+      // A narrower chain, whose recurrences set its pace, rolls inline: the
+      // copies of the state through memory at a call would cost it more.
       if constexpr (V >= 4) {
-        RollOnApart<V, By239Twice>(s, own, k, run, closer, w, turns);
+        RollOnApart<V, By239Twice>(state, own, turn, run, closer, w, turns);
       } else {
-        RollOn<V, By239Twice>(s, own, k, run, closer, w, turns);
+        RollOn<V, By239Twice>(state, own, turn, run, closer, w, turns);
       }
       if (w == turns) break;
       // Every lane inside turn w: lane 0 at cells L .. C - 2, no head digits;
       // the last lane writes cells 1 .. C - L - 1.
-      const int n = c - L - 1;  // cell times w C + L .. (w + 1) C - 2
+      const int cellTimes = c - L - 1;  // cell times w C + L .. (w + 1) C - 2
       const int16_t* in = w == 0 ? nullptr : acc + L;
-      if (k.AllUniform) {
-        InsideTurn<V, By239Twice, Form::Uniform>(s, k, in, acc, n, closer, w == turns - 1);
+      const bool closes = w == turns - 1;
+      if (turn.AllShareShift) {
+        InsideTurn<V, By239Twice, Form::SharedShift>(state, turn, in, acc, cellTimes, closer,
+                                                     closes);
       } else {
-        InsideTurn<V, By239Twice, Form::PerLane>(s, k, in, acc, n, closer, w == turns - 1);
+        InsideTurn<V, By239Twice, Form::OwnShift>(state, turn, in, acc, cellTimes, closer, closes);
       }
     }
-  }
-
-  // The chain for a series: as many vectors as serve it best. A chain of V
-  // vectors takes V turns C vector cell times (the turns of C cells), each at
-  // a cost that falls with V while the vectors keep the CPU busy (one vector
-  // waits on its own latency; more than three no longer fit the registers),
-  // and turns + 1 times the cost of the lanes turning, which grows with V.
-  // The costs, in units of 10 ps, were measured on AVX2 (AMD Zen 3); the
-  // other paths take them as they are.
-  static int ChainVectors(const StepRun& run) {
-    struct Costs {
-      int64_t VectorCell[MaxChainVectors + 1], Turn[MaxChainVectors + 1];
-    };
-    static constexpr Costs By25 = {{0, 429, 200, 159, 158, 144, 143},
-                                   {0, 7100, 17000, 32800, 43000, 59900, 78000}};
-    static constexpr Costs By239Twice = {{0, 662, 355, 262, 240, 235, 247},
-                                         {0, 9200, 16400, 36100, 52300, 104400, 127900}};
-    const Costs& costs = run.By239Twice ? By239Twice : By25;
-    int best = 0;
-    int64_t bestCost = 0;
-    for (int v = 1; v <= MaxChainVectors && run.Last >= v * Width + 1; v++) {
-      const int64_t turns = (run.Steps + v * Width - 1) / (v * Width);
-      const int64_t cost =
-          costs.VectorCell[v] * v * turns * (run.Last + 1) + costs.Turn[v] * (turns + 1);
-      if (best == 0 || cost < bestCost) {
-        best = v;
-        bestCost = cost;
-      }
-    }
-    return best;
   }
 
   template <bool By239Twice>
-  static bool RunSeries(const StepRun& run, int vectors) {
+  static void RunSeries(const StepRun& run, int vectors) {
     switch (vectors) {
       case 1:
-        RunChain<1, By239Twice>(run);
-        return true;
+        return RunChain<1, By239Twice>(run);
       case 2:
-        RunChain<2, By239Twice>(run);
-        return true;
+        return RunChain<2, By239Twice>(run);
       case 3:
-        RunChain<3, By239Twice>(run);
-        return true;
+        return RunChain<3, By239Twice>(run);
       case 4:
-        RunChain<4, By239Twice>(run);
-        return true;
+        return RunChain<4, By239Twice>(run);
       case 5:
-        RunChain<5, By239Twice>(run);
-        return true;
+        return RunChain<5, By239Twice>(run);
       case 6:
-        RunChain<6, By239Twice>(run);
-        return true;
+        return RunChain<6, By239Twice>(run);
     }
-    return false;  // too few cells for the narrowest chain
   }
 
-  // Runs the series on the chain that ChainVectors picks, or on `vectors`
-  // vectors when that is given (the tests try every width).
-  static bool Run(const StepRun& run, int vectors = 0) {
-    if (vectors == 0) vectors = ChainVectors(run);
+  // The row's Run: the series on the chain that ChainVectors picks, or on
+  // ForcedChainVectors vectors when a test sets it; refused when the register
+  // is too short for the chain.
+  static bool Run(const StepRun& run) {
+    const int vectors = ForcedChainVectors != 0 ? ForcedChainVectors : ChainVectors(run, Width);
     if (vectors < 1 || vectors > MaxChainVectors || run.Last < vectors * Width + 1) return false;
-    return run.By239Twice ? RunSeries<true>(run, vectors) : RunSeries<false>(run, vectors);
+    if (run.By239Twice) {
+      RunSeries<true>(run, vectors);
+    } else {
+      RunSeries<false>(run, vectors);
+    }
+    return true;
   }
 };
 
 // The table's row of an instruction set's lanes.
 template <class Ops>
 constexpr PathRow RowOf(const char* name, bool (*available)()) {
-  return {name, Ops::Width, available, Lanes<Ops>::ChainVectors, Lanes<Ops>::Run};
+  return {name, Ops::Width, available, Lanes<Ops>::Run};
 }
 
 }  // namespace

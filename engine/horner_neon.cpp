@@ -1,9 +1,11 @@
 // The Horner steps in 16-bit lanes of NEON (Advanced SIMD), which every
 // AArch64 CPU has: eight steps to a vector, no run-time choice.
-#include "engine/horner_lanes.h"
+#include "engine/paths.h"
 
-#if defined(__aarch64__)
+#if defined(MACHIN_NEON_LANES)
 #include <arm_neon.h>
+
+#include "engine/horner_lanes.h"
 
 namespace engine {
 namespace lanes {
@@ -61,10 +63,4 @@ const PathRow NeonRow = lanes::RowOf<lanes::Neon>("NEON", lanes::Always);
 
 }  // namespace engine
 
-#else
-
-namespace engine {
-const PathRow NeonRow = {.Name = "NEON"};
-}  // namespace engine
-
-#endif
+#endif  // MACHIN_NEON_LANES

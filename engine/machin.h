@@ -21,7 +21,7 @@ void DeriveSizes(int16_t lastIndex);
 void SetUpPass(int16_t n);
 
 // Leaves pi's decimals in Acc cells 1 .. LastIndex, from the sizes in Sizes,
-// on the fastest path this CPU has.
+// each series summed by the fastest of this CPU's paths that takes it.
 void ComputePi();
 
 // Whether the first n decimals in Acc are certain: the value computed differs

@@ -1,39 +1,53 @@
-// The table of paths, and the choice of ComputePi's path from it.
+// The rows this build compiles, and ComputePi's choice of them.
 #include "engine/paths.h"
 
 namespace engine {
 
-PathTable Paths = {&ScalarRow, &BaselineRow, &Avx2Row, &NeonRow};
-
 namespace {
 
-const PathRow& RowOf(EnginePath path) {
-  return *Paths[static_cast<int>(path)];
+// In the order they are tried: the fastest first, the scalar row last.
+constexpr const PathRow* Built[] = {
+#if defined(MACHIN_AVX2_LANES)
+    &Avx2Row,
+#endif
+#if defined(MACHIN_SSE2_LANES)
+    &BaselineRow,
+#endif
+#if defined(MACHIN_NEON_LANES)
+    &NeonRow,
+#endif
+    &ScalarRow,
+};
+
+template <int Count>
+constexpr PathList ListOf(const PathRow* const (&rows)[Count]) {
+  static_assert(Count <= MaxPaths);
+  PathList list = {{}, Count};
+  for (int p = 0; p < Count; p++) list.Row[p] = rows[p];
+  return list;
 }
 
 }  // namespace
 
-bool PathAvailable(EnginePath path) {
-  return RowOf(path).Available != nullptr && RowOf(path).Available();
-}
+constinit const PathList BuiltPaths = ListOf(Built);
 
-EnginePath FastestPath(PathTable& table) {
-  for (int p = PathCount - 1; p > 0; p--) {
-    if (table[p]->Available != nullptr && table[p]->Available()) return static_cast<EnginePath>(p);
+int ForcedChainVectors = 0;
+
+PathList AvailablePaths(const PathList& paths) {
+  PathList available = {{}, 0};
+  for (int p = 0; p < paths.Count; p++) {
+    if (paths.Row[p]->Available()) available.Row[available.Count++] = paths.Row[p];
   }
-  return EnginePath::Scalar;
+  return available;
 }
 
-EnginePath ChosenPath() {
-  return FastestPath(Paths);
-}
+namespace {
+PathList Chosen = {{}, 0};  // empty until the first call
+}  // namespace
 
-const char* PathName(EnginePath path) {
-  return RowOf(path).Name;
-}
-
-int LanesPerVector(EnginePath path) {
-  return RowOf(path).Lanes;
+const PathList& ChosenPaths() {
+  if (Chosen.Count == 0) Chosen = AvailablePaths(BuiltPaths);
+  return Chosen;
 }
 
 }  // namespace engine

@@ -1,82 +1,98 @@
-// Internal to the engine, its tests and the bench: the ways of running the
-// Horner steps, one row of a table for each, and the record of a series that
-// the rows run.
+// Internal to the engine, its tests and the bench: the ways of summing a
+// series, one row of a table for each, and the record of a series that the
+// rows run.
 #pragma once
 
 #include <cstdint>
 
+#include "engine/digit_register.h"
+
+// The lanes this build compiles. AVX2: where the build compiles
+// engine/horner_avx2.cpp for it and says so (MACHIN_AVX2_LANES). SSE2: on
+// x86-64, and on WebAssembly's SIMD128 through its SSE2 header. NEON: on
+// AArch64. A build with none of them has the scalar row alone.
+#if defined(__SSE2__) && (defined(__x86_64__) || defined(__wasm_simd128__))
+#define MACHIN_SSE2_LANES 1
+#endif
+#if defined(__aarch64__) && defined(__ARM_NEON)
+#define MACHIN_NEON_LANES 1
+#endif
+
 namespace engine {
 
-// A whole series: the steps with divisors First, First - 2, ..., 3 over cells
-// 0 .. Last, the first from an Acc of zeros, each reading and writing acc.
+// A whole series and its closing: Steps Horner steps with the divisors First,
+// First - 2, ..., 3 over cells 0 .. Last, the first from an Acc of zeros,
+//   Acc := Numerator/First - ratio (Numerator/(First-2) - ratio (...)),
+// and then Target := Head, 9 - Acc (ComplementFrom), and for the 239 series
+// Target := Target / 239 (DivideBy). Acc keeps the series' value unless it is
+// the target.
 struct StepRun {
-  int16_t* Acc;
-  int Last;
+  DigitRegister& Acc;
+  int Last;  // Sizes.LastIndex, which the register operations take
   int16_t First;
-  int Steps;
-  int16_t Digit0, Digit1;  // the numerator's digits at cells 0 and 1
+  int Steps;  // at least 1: the first step is taken whatever First is
+  const LeadingDigits& Numerator;
   // Ratio 239^2, as two divisions by 239, with the factor 1/239 taken out of
   // the series and applied at its close; else ratio 25.
   bool By239Twice;
-  // What is done with the series' result as its cells come out of the last
-  // step, in ascending order, in place of the passes that would follow:
-  // Target := the head's digits, then 9 - cell (ComplementFrom), and then,
-  // for the 239 series, Target := Target / 239 (DivideBy). Acc keeps the
-  // result unless it is the target.
-  struct {
-    int16_t* Target;
-    int16_t Head[2];
-    int HeadCount;
-  } Closing;
+  DigitRegister& Target;
+  const LeadingDigits& Head;
 };
+
+// The two series of the pass, from Sizes: 16 arctan(1/5) into Arc5, and
+// 4 arctan(1/239) into Acc.
+StepRun Series5();
+StepRun Series239();
+
+// One way of summing a series. Run sums the whole series of the record with
+// its closing, leaving the same cells as the register operations would, and
+// returns true; or it leaves the registers alone and returns false, when the
+// register is too short for its narrowest chain. The scalar row takes every
+// series. Run may be called only where Available says the CPU has the row.
+struct PathRow {
+  const char* Name;
+  int Lanes;            // steps that one vector takes at once; 1 for the scalar row
+  bool (*Available)();  // whether this CPU has the instruction set
+  bool (*Run)(const StepRun& run);
+};
+
+// The rows, each defined by its own file where the build compiles it.
+#if defined(MACHIN_AVX2_LANES)
+extern const PathRow Avx2Row;  // 16-bit lanes of AVX2
+#endif
+#if defined(MACHIN_SSE2_LANES)
+extern const PathRow BaselineRow;  // 16-bit lanes of SSE2, the baseline of x86-64
+#endif
+#if defined(MACHIN_NEON_LANES)
+extern const PathRow NeonRow;  // 16-bit lanes of AArch64's NEON
+#endif
+extern const PathRow ScalarRow;  // one fused pass a step, on every CPU
+
+// A list of rows in the order they are tried.
+constexpr int MaxPaths = 4;
+struct PathList {
+  const PathRow* Row[MaxPaths];
+  int Count;
+};
+
+// The rows this build compiles, the fastest first and the scalar row last.
+extern const PathList BuiltPaths;
+// Those of a list that this CPU has, in the same order.
+PathList AvailablePaths(const PathList& paths);
+// Those of BuiltPaths that this CPU has: ComputePi's, chosen at its first call.
+const PathList& ChosenPaths();
+
+// ComputePi with each series summed on the first row of `paths` that takes
+// it (none: the series is left undone).
+void ComputePiOn(const PathList& paths);
 
 // The widest chain of vectors that the lanes are built for.
 constexpr int MaxChainVectors = 6;
 
-// One way of running the steps. A vector path runs a series on a chain of
-// `vectors` vectors of Lanes lanes, or of as many as serve it best when that
-// is 0 (Vectors tells how many, 0 when none fits); Run returns false when the
-// register is too short for the chain, and the caller then takes the scalar
-// path. Built off its own instruction set, a row has its name alone: not
-// available, no run.
-struct PathRow {
-  const char* Name;
-  int Lanes = 0;
-  bool (*Available)() = nullptr;  // whether this CPU has it
-  int (*Vectors)(const StepRun& run) = nullptr;
-  bool (*Run)(const StepRun& run, int vectors) = nullptr;
-};
-
-// The rows, each defined by its own file; the scalar one has no chain.
-extern const PathRow ScalarRow;
-extern const PathRow BaselineRow;  // 16-bit lanes of the baseline x86-64 set (SSE2)
-extern const PathRow Avx2Row;      // 16-bit lanes of AVX2
-extern const PathRow NeonRow;      // 16-bit lanes of AArch64's NEON
-
-// The table's order, from the slowest to the fastest.
-enum class EnginePath { Scalar, Baseline, Avx2, Neon };
-constexpr int PathCount = 4;
-using PathTable = const PathRow* const[PathCount];
-extern PathTable Paths;
-
-bool PathAvailable(EnginePath path);
-// The fastest path of a table that this CPU has: ComputePi's, from Paths.
-EnginePath FastestPath(PathTable& table);
-EnginePath ChosenPath();
-const char* PathName(EnginePath path);
-int LanesPerVector(EnginePath path);
-
-// The chain widths of the two series (0: its own choice). A width too long
-// for the register runs the series on the next slower path with lanes that
-// fits it, on that path's own choice, or else scalar.
-struct ChainWidths {
-  int Series5 = 0;    // vectors in the chain of the arctan(1/5) series
-  int Series239 = 0;  // of the arctan(1/239) series
-};
-ChainWidths ChosenWidths(EnginePath path);  // for Sizes; 0 where the path has no chain
-void ComputePiOn(EnginePath path, ChainWidths widths = {});
-
-// The scalar path's Horner steps: one fused pass a step.
-void RunScalar(const StepRun& run);
+// A test hook: when not 0, the lanes run every series on a chain of this
+// many vectors in place of their own choice, and refuse a series whose
+// register is too short for it (or a count above MaxChainVectors).
+// ComputePi never sets it.
+extern int ForcedChainVectors;
 
 }  // namespace engine

@@ -10,22 +10,20 @@
 #include <string>
 #include <vector>
 
+#include "engine/chain_costs.h"
 #include "engine/digit_register.h"
 #include "engine/horner_lanes.h"
 #include "engine/machin.h"
 #include "engine/paths.h"
 #include "tests/support/literal_machin.h"
 
-using engine::ChainWidths;
-using engine::EnginePath;
+using engine::PathList;
+using engine::PathRow;
 
 namespace {
 
 constexpr int Shards = 24;
 constexpr int FirstLastIndex = -40;
-constexpr EnginePath AllPaths[] = {EnginePath::Scalar, EnginePath::Baseline, EnginePath::Avx2,
-                                   EnginePath::Neon};
-constexpr EnginePath VectorPaths[] = {EnginePath::Baseline, EnginePath::Avx2, EnginePath::Neon};
 
 void FillPattern() {
   for (engine::DigitRegister* reg : {&engine::Term, &engine::Acc, &engine::Arc5}) {
@@ -48,11 +46,18 @@ std::vector<int16_t> LiteralResult(int last) {
   return Result();
 }
 
-std::vector<int16_t> PathResult(EnginePath path, ChainWidths widths = {}) {
+// Each series on `row`, or on the scalar row where `row` does not take it.
+std::vector<int16_t> RowResult(const PathRow& row) {
   FillPattern();
-  engine::ComputePiOn(path, widths);
+  engine::ComputePiOn({{&row, &engine::ScalarRow}, 2});
   return Result();
 }
+
+// The lanes' chains forced to a width while it lives.
+struct ForcedWidth {
+  explicit ForcedWidth(int vectors) { engine::ForcedChainVectors = vectors; }
+  ~ForcedWidth() { engine::ForcedChainVectors = 0; }
+};
 
 struct EnginePaths : ::testing::TestWithParam<int> {};
 
@@ -61,9 +66,10 @@ struct EnginePaths : ::testing::TestWithParam<int> {};
 TEST_P(EnginePaths, MatchTheLiteralCompositionCellForCellWithTheChainsTheyPick) {
   for (int last = FirstLastIndex + GetParam(); last <= engine::MaxLastIndex; last += Shards) {
     const std::vector<int16_t> expected = LiteralResult(last);
-    for (EnginePath path : AllPaths) {
-      if (!engine::PathAvailable(path)) continue;
-      ASSERT_TRUE(PathResult(path) == expected) << engine::PathName(path) << ", LastIndex " << last;
+    const PathList& rows = engine::ChosenPaths();
+    for (int p = 0; p < rows.Count; p++) {
+      ASSERT_TRUE(RowResult(*rows.Row[p]) == expected)
+          << rows.Row[p]->Name << ", LastIndex " << last;
     }
   }
 }
@@ -72,24 +78,26 @@ INSTANTIATE_TEST_SUITE_P(Shard, EnginePaths, ::testing::Range(0, Shards));
 
 // The LastIndex values at the edges of every chain width: the shortest
 // register each width takes and the one just too short for it, each change
-// of the width a path picks (and the size before it), some sizes between,
-// and the longest register.
+// of the width that a row's lanes pick for either series (and the size
+// before it), some sizes between, and the longest register.
 std::vector<int> WidthEdges() {
   std::set<int> edges = {100, 500, 1000, engine::MaxLastIndex};
-  for (EnginePath path : VectorPaths) {
-    if (!engine::PathAvailable(path)) continue;
+  const PathList& rows = engine::ChosenPaths();
+  for (int p = 0; p < rows.Count; p++) {
+    const int lanes = rows.Row[p]->Lanes;
+    if (lanes == 1) continue;
     for (int v = 1; v <= engine::MaxChainVectors; v++) {
-      int shortest = v * engine::LanesPerVector(path) + 1;
+      int shortest = v * lanes + 1;
       edges.insert({shortest - 1, shortest});
     }
-    ChainWidths before;
+    int before5 = 0, before239 = 0;
     for (int last = 0; last <= engine::MaxLastIndex; last++) {
       engine::DeriveSizes(static_cast<int16_t>(last));
-      ChainWidths now = engine::ChosenWidths(path);
-      if (now.Series5 != before.Series5 || now.Series239 != before.Series239) {
-        edges.insert({last - 1, last});
-      }
-      before = now;
+      const int now5 = engine::lanes::ChainVectors(engine::Series5(), lanes);
+      const int now239 = engine::lanes::ChainVectors(engine::Series239(), lanes);
+      if (now5 != before5 || now239 != before239) edges.insert({last - 1, last});
+      before5 = now5;
+      before239 = now239;
     }
   }
   return std::vector<int>(edges.begin(), edges.end());
@@ -102,11 +110,13 @@ TEST_P(ChainWidthEdges, EveryWidthMatchesTheLiteralCompositionCellForCell) {
   for (size_t k = static_cast<size_t>(GetParam()); k < edges.size(); k += 8) {
     const int last = edges[k];
     const std::vector<int16_t> expected = LiteralResult(last);
-    for (EnginePath path : VectorPaths) {
-      if (!engine::PathAvailable(path)) continue;
+    const PathList& rows = engine::ChosenPaths();
+    for (int p = 0; p < rows.Count; p++) {
+      if (rows.Row[p]->Lanes == 1) continue;
       for (int v = 1; v <= engine::MaxChainVectors; v++) {
-        ASSERT_TRUE(PathResult(path, {v, v}) == expected)
-            << engine::PathName(path) << ", " << v << " vectors, LastIndex " << last;
+        const ForcedWidth forced(v);
+        ASSERT_TRUE(RowResult(*rows.Row[p]) == expected)
+            << rows.Row[p]->Name << ", " << v << " vectors, LastIndex " << last;
       }
     }
   }
@@ -136,72 +146,86 @@ TEST(Reciprocals, TheExactnessTestAndTheTableAgreeWithEveryDividend) {
   }
 }
 
-TEST(EnginePaths, TheVectorPathsExistOnThisMachine) {
-#if defined(__x86_64__)
-  EXPECT_TRUE(engine::PathAvailable(EnginePath::Baseline));
-  if (__builtin_cpu_supports("avx2")) {
-    EXPECT_TRUE(engine::PathAvailable(EnginePath::Avx2));
-  }
+// The rows this build compiles, in the order they are tried, are the ones
+// its CPU has, the scalar row last.
+TEST(EnginePaths, TheRowsAreTheBuildsLanesThatThisCpuHasThenTheScalarRow) {
+  std::vector<std::string> expected;
+#if defined(MACHIN_AVX2_LANES)
+  if (__builtin_cpu_supports("avx2")) expected.push_back("AVX2");
 #endif
-  EXPECT_TRUE(engine::PathAvailable(EnginePath::Scalar));
-  EXPECT_TRUE(engine::PathAvailable(engine::ChosenPath()))
-      << engine::PathName(engine::ChosenPath());
+#if defined(MACHIN_SSE2_LANES)
+  expected.push_back("baseline x86-64");
+#endif
+#if defined(MACHIN_NEON_LANES)
+  expected.push_back("NEON");
+#endif
+  expected.push_back("scalar");
+#if defined(__x86_64__) || defined(__aarch64__)
+  EXPECT_GE(expected.size(), 2u) << "no lanes built for this CPU";
+#endif
+  std::vector<std::string> chosen;
+  const PathList& rows = engine::ChosenPaths();
+  for (int p = 0; p < rows.Count; p++) chosen.push_back(rows.Row[p]->Name);
+  EXPECT_EQ(chosen, expected);
 }
 
 bool Yes() {
   return true;
 }
+bool No() {
+  return false;
+}
 
-// ComputePi takes the fastest path that the CPU has, and on a CPU with none
-// of the vector paths, whose rows are then built off their instruction sets
-// and have their names alone, the scalar path, named so.
-TEST(EnginePaths, TheChoiceIsTheFastestRowThisCpuHasAndElseTheScalarPath) {
-  struct {
-    bool Baseline, Avx2, Neon;
-    EnginePath Chosen;
-    const char* Name;
+// A list keeps, in its order, the rows that the CPU has: on a CPU with none
+// of the lanes, the scalar row alone.
+TEST(EnginePaths, TheChoiceKeepsTheRowsThisCpuHasInTheirOrder) {
+  const struct {
+    bool Fast, Middle;
+    std::vector<std::string> Chosen;
   } cases[] = {
-      {false, false, false, EnginePath::Scalar, "scalar"},
-      {true, false, false, EnginePath::Baseline, "baseline x86-64"},
-      {true, true, false, EnginePath::Avx2, "AVX2"},
-      {false, false, true, EnginePath::Neon, "NEON"},
+      {false, false, {"scalar"}},
+      {false, true, {"middle", "scalar"}},
+      {true, false, {"fast", "scalar"}},
+      {true, true, {"fast", "middle", "scalar"}},
   };
   for (const auto& c : cases) {
-    const engine::PathRow off[] = {{.Name = "baseline x86-64"}, {.Name = "AVX2"}, {.Name = "NEON"}};
-    const engine::PathRow on[] = {{.Name = "baseline x86-64", .Available = Yes},
-                                  {.Name = "AVX2", .Available = Yes},
-                                  {.Name = "NEON", .Available = Yes}};
-    engine::PathTable table = {&engine::ScalarRow, c.Baseline ? &on[0] : &off[0],
-                               c.Avx2 ? &on[1] : &off[1], c.Neon ? &on[2] : &off[2]};
-    const EnginePath chosen = engine::FastestPath(table);
-    EXPECT_EQ(chosen, c.Chosen) << c.Name;
-    EXPECT_STREQ(table[static_cast<int>(chosen)]->Name, c.Name);
+    const PathRow fast = {"fast", 16, c.Fast ? Yes : No, nullptr};
+    const PathRow middle = {"middle", 8, c.Middle ? Yes : No, nullptr};
+    const PathList chosen = engine::AvailablePaths({{&fast, &middle, &engine::ScalarRow}, 3});
+    std::vector<std::string> names;
+    for (int p = 0; p < chosen.Count; p++) names.push_back(chosen.Row[p]->Name);
+    EXPECT_EQ(names, c.Chosen);
   }
 }
 
-#if defined(__aarch64__)
-// On AArch64 ComputePi takes the NEON lanes, and they take both series of a
-// long register rather than leaving them to the scalar path.
-TEST(EnginePaths, ComputePiTakesTheNeonLanesOnAArch64) {
-  EXPECT_TRUE(engine::PathAvailable(EnginePath::Neon));
-  EXPECT_FALSE(engine::PathAvailable(EnginePath::Baseline));
-  EXPECT_FALSE(engine::PathAvailable(EnginePath::Avx2));
-  EXPECT_EQ(engine::ChosenPath(), EnginePath::Neon);
-  engine::DeriveSizes(engine::MaxLastIndex);
-  ChainWidths widths = engine::ChosenWidths(EnginePath::Neon);
-  EXPECT_GE(widths.Series5, 1);
-  EXPECT_GE(widths.Series239, 1);
+// Each series goes to the first row that takes it, and to no row after it.
+std::vector<std::string> Offered;
+bool Refuse(const engine::StepRun&) {
+  Offered.push_back("refuses");
+  return false;
 }
-#endif
+bool Take(const engine::StepRun&) {
+  Offered.push_back("takes");
+  return true;
+}
 
-// The long registers run on vector chains, not on the scalar fallback.
-TEST(EnginePaths, TheVectorPathsPickAChainForEveryLongRegister) {
+TEST(EnginePaths, EachSeriesGoesToTheFirstRowThatTakesIt) {
+  const PathRow refuses = {"refuses", 8, Yes, Refuse}, takes = {"takes", 8, Yes, Take};
   engine::DeriveSizes(engine::MaxLastIndex);
-  for (EnginePath path : VectorPaths) {
-    if (!engine::PathAvailable(path)) continue;
-    ChainWidths widths = engine::ChosenWidths(path);
-    EXPECT_GE(widths.Series5, 1) << engine::PathName(path);
-    EXPECT_GE(widths.Series239, 1) << engine::PathName(path);
+  Offered.clear();
+  engine::ComputePiOn({{&refuses, &takes, &refuses}, 3});
+  EXPECT_EQ(Offered, (std::vector<std::string>{"refuses", "takes", "refuses", "takes"}));
+}
+
+// A long register runs on every row's lanes, not on the scalar row after
+// them: on a row alone, both series are summed.
+TEST(EnginePaths, EveryRowTakesBothSeriesOfTheLongestRegister) {
+  const std::vector<int16_t> expected = LiteralResult(engine::MaxLastIndex);
+  const PathList& rows = engine::ChosenPaths();
+  for (int p = 0; p < rows.Count; p++) {
+    FillPattern();
+    engine::ComputePiOn({{rows.Row[p]}, 1});
+    EXPECT_TRUE(Result() == expected) << rows.Row[p]->Name;
   }
 }
 

@@ -1,5 +1,5 @@
-// Not a test: times the path that ComputePi takes on this CPU against the
-// scalar path, in interleaved rounds, and prints the median of the rounds'
+// Not a test: times ComputePi on this CPU's rows against the scalar row
+// alone, in interleaved rounds, and prints the median of the rounds'
 // ratios. Built without Google Benchmark, so that it runs wherever the tests
 // do; under an emulator the figure measures the emulator's translation too.
 //
@@ -13,13 +13,11 @@
 #include "engine/machin.h"
 #include "engine/paths.h"
 
-using engine::EnginePath;
-
 namespace {
 
-double Milliseconds(EnginePath path) {
+double Milliseconds(const engine::PathList& paths) {
   auto start = std::chrono::steady_clock::now();
-  engine::ComputePiOn(path);
+  engine::ComputePiOn(paths);
   std::chrono::duration<double, std::milli> taken = std::chrono::steady_clock::now() - start;
   return taken.count();
 }
@@ -39,16 +37,16 @@ int main(int argc, char** argv) {
     return 2;
   }
   engine::SetUpPass(static_cast<int16_t>(places));
-  const EnginePath fast = engine::ChosenPath();
+  const engine::PathList& rows = engine::ChosenPaths();
+  const char* fast = rows.Row[0]->Name;  // the row that takes a long register
   std::vector<double> scalar, chosen, ratio;
   for (int round = 0; round < rounds; round++) {
-    scalar.push_back(Milliseconds(EnginePath::Scalar));
-    chosen.push_back(Milliseconds(fast));
+    scalar.push_back(Milliseconds({{&engine::ScalarRow}, 1}));
+    chosen.push_back(Milliseconds(rows));
     ratio.push_back(scalar.back() / chosen.back());
   }
   std::printf("N = %d, %d interleaved rounds, medians: scalar %.2f ms, %s %.2f ms\n", places,
-              rounds, Median(scalar), engine::PathName(fast), Median(chosen));
-  std::printf("%s path: %.1f times the scalar path's speed\n", engine::PathName(fast),
-              Median(ratio));
+              rounds, Median(scalar), fast, Median(chosen));
+  std::printf("%s path: %.1f times the scalar path's speed\n", fast, Median(ratio));
   return 0;
 }
