@@ -674,14 +674,17 @@ void End(int status) {
   std::exit(status);
 }
 
+// Where the local time cannot be had (no time zone can be read, a year out
+// of range), the time of day in UTC; where not even that, all zeros.
 void ReadLocalTime(TimeOfDay& time) {
+  time = TimeOfDay{};
   struct timespec now;
-  struct tm local;
-  clock_gettime(CLOCK_REALTIME, &now);
-  localtime_r(&now.tv_sec, &local);
-  time.Hour = local.tm_hour;
-  time.Minute = local.tm_min;
-  time.Second = local.tm_sec;
+  struct tm clock;
+  if (clock_gettime(CLOCK_REALTIME, &now) != 0) return;
+  if (!localtime_r(&now.tv_sec, &clock) && !gmtime_r(&now.tv_sec, &clock)) return;
+  time.Hour = clock.tm_hour;
+  time.Minute = clock.tm_min;
+  time.Second = clock.tm_sec;
   time.Hundredth = static_cast<int>(now.tv_nsec / 10000000);
 }
 

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -476,6 +477,52 @@ TEST(TerminalHangUp, EndsTheProgramWithoutWaitingOrSpinning) {
     EXPECT_EQ(end.Status, c.Status) << c.Name;
     EXPECT_EQ(end.Signal, c.Signal) << c.Name;
     CloseTerminal(t);
+  }
+}
+
+// A clock whose local time cannot be had (no time zone can be read, say)
+// gives the time of day in UTC, and one that gives not even that all zeros:
+// never fields out of their ranges. The UTC case is read against the test's
+// own reading of UTC around the run.
+TEST(Clock, WhereTheLocalTimeCannotBeHadTheRowsHoldUtcOrZeros) {
+  if (Emulated()) GTEST_SKIP() << "the preloaded library would reach the emulator itself";
+  auto secondsOfTheDay = [] {
+    std::time_t now = std::time(nullptr);
+    struct tm utc;
+    gmtime_r(&now, &utc);
+    return utc.tm_hour * 3600 + utc.tm_min * 60 + utc.tm_sec;
+  };
+  const std::regex row(
+      "(STARTING|ENDING  ) TIME :=(-?[0-9]+):(-?[0-9]+):(-?[0-9]+)\\.(-?[0-9]+)\n");
+  struct {
+    const char* Failing;
+    bool Utc;  // else all zeros
+  } cases[] = {{"localtime_r", true}, {"localtime_r gmtime_r", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Failing);
+    Launch launch;
+    launch.FailingCalls = c.Failing;
+    const int before = secondsOfTheDay();
+    auto end = RunProgram(launch, "20\n");
+    const int after = secondsOfTheDay();
+    EXPECT_EQ(end.Status, 0);
+    int rows = 0;
+    for (std::sregex_iterator at(end.Output.begin(), end.Output.end(), row), last; at != last;
+         ++at, ++rows) {
+      const int hour = std::stoi((*at)[2]), minute = std::stoi((*at)[3]);
+      const int second = std::stoi((*at)[4]), hundredth = std::stoi((*at)[5]);
+      if (!c.Utc) {
+        EXPECT_EQ((*at)[0], (*at)[1].str() + " TIME :=0:0:0.0\n");
+        continue;
+      }
+      EXPECT_TRUE(hundredth >= 0 && hundredth <= 99) << (*at)[0];
+      const int shown = hour * 3600 + minute * 60 + second;
+      const bool acrossMidnight = after < before;
+      EXPECT_TRUE(acrossMidnight || (shown >= before && shown <= after))
+          << (*at)[0] << "outside the UTC of " << before << " to " << after << " s";
+    }
+    EXPECT_EQ(rows, 2) << end.Output;
+    EXPECT_NE(end.Output.find("TOTAL    TIME :=0:0:0."), std::string::npos) << end.Output;
   }
 }
 

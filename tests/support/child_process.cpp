@@ -41,10 +41,11 @@ std::vector<std::string> LauncherWords() {
   return words;
 }
 
-// The environment with the preloaded library that slows `call`, telling of
-// each pause on the FIFO `notes`. Under the sanitizers the library comes
-// before their runtime, which they accept only when told to.
-std::vector<std::string> SlowingEnvironment(const char* call, const std::string& notes) {
+// The environment with the preloaded library that slows the launch's call,
+// telling of each pause on the FIFO `notes`, and fails its failing calls.
+// Under the sanitizers the library comes before their runtime, which they
+// accept only when told to.
+std::vector<std::string> SlowingEnvironment(const Launch& launch, const std::string& notes) {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry; entry++) {
     const std::string name(*entry, std::strcspn(*entry, "="));
@@ -54,8 +55,13 @@ std::vector<std::string> SlowingEnvironment(const char* call, const std::string&
   std::string options = asan && *asan ? std::string(asan) + ":" : "";
   environment.push_back("ASAN_OPTIONS=" + options + "verify_asan_link_order=0");
   environment.push_back(std::string("LD_PRELOAD=") + MACHIN_SLOW_CALLS_LIBRARY);
-  environment.push_back(std::string("MACHIN_SLOW_CALL=") + call);
-  environment.push_back("MACHIN_SLOW_NOTES=" + notes);
+  if (launch.SlowCall) {
+    environment.push_back(std::string("MACHIN_SLOW_CALL=") + launch.SlowCall);
+    environment.push_back("MACHIN_SLOW_NOTES=" + notes);
+  }
+  if (launch.FailingCalls) {
+    environment.push_back(std::string("MACHIN_FAILING_CALLS=") + launch.FailingCalls);
+  }
   return environment;
 }
 
@@ -71,7 +77,7 @@ struct Command {
     Words.insert(Words.end(), launch.Args.begin(), launch.Args.end());
     for (std::string& word : Words) Argv.push_back(word.data());
     Argv.push_back(nullptr);
-    if (launch.SlowCall) Environment = SlowingEnvironment(launch.SlowCall, notes);
+    if (launch.SlowCall || launch.FailingCalls) Environment = SlowingEnvironment(launch, notes);
     for (std::string& entry : Environment) Envp.push_back(entry.data());
     Envp.push_back(nullptr);
   }

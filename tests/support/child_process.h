@@ -58,6 +58,10 @@ struct Launch {
   // SlowCallMs first, and the test hears of each pause as it begins and of
   // each call as it ends (WaitForSlowCall). Not under an emulator.
   const char* SlowCall = nullptr;
+  // Calls of the C library that the same library makes fail, as where the
+  // system cannot answer them ("localtime_r", "gmtime_r" or both, in one
+  // string). Not under an emulator.
+  const char* FailingCalls = nullptr;
 };
 
 // How long each slowed call pauses.

@@ -5,7 +5,9 @@
 // or "write" for a write to standard output of printable characters alone:
 // the echo of keys); each such call pauses first (SlowCallMs), and writes 'p' to
 // the FIFO MACHIN_SLOW_NOTES as its pause begins and 'd' once the call is
-// done. Everything here may run in a signal handler: only calls that are
+// done. MACHIN_FAILING_CALLS names calls that fail instead, as where the
+// system cannot give their answer ("localtime_r", "gmtime_r", or both).
+// Everything here may run in a signal handler: only calls that are
 // async-signal-safe, and the real functions found before the program starts.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -35,6 +37,7 @@ PpollCall RealPpoll;
 KillCall RealKill;
 WriteCall RealWrite;
 bool SlowTcsetattr, SlowPoll, SlowKill, SlowWrite;
+bool FailLocaltime, FailGmtime;
 const char* Notes;
 
 __attribute__((constructor)) void FindTheRealCalls() {
@@ -49,6 +52,9 @@ __attribute__((constructor)) void FindTheRealCalls() {
   SlowKill = call && std::strcmp(call, "kill") == 0;
   SlowWrite = call && std::strcmp(call, "write") == 0;
   Notes = std::getenv("MACHIN_SLOW_NOTES");
+  const char* failing = std::getenv("MACHIN_FAILING_CALLS");
+  FailLocaltime = failing && std::strstr(failing, "localtime_r");
+  FailGmtime = failing && std::strstr(failing, "gmtime_r");
 }
 
 void Tell(char what) {
@@ -126,4 +132,24 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
   if (!SlowWrite || !IsEcho(fd, bytes, size)) return RealWrite(fd, bytes, size);
   Pause();
   return Done(RealWrite(fd, bytes, size));
+}
+
+using TimeCall = struct tm* (*)(const time_t*, struct tm*);
+
+extern "C" struct tm* localtime_r(const time_t* when, struct tm* into) noexcept {
+  if (FailLocaltime) {
+    errno = EOVERFLOW;
+    return nullptr;
+  }
+  static const TimeCall real = reinterpret_cast<TimeCall>(dlsym(RTLD_NEXT, "localtime_r"));
+  return real(when, into);
+}
+
+extern "C" struct tm* gmtime_r(const time_t* when, struct tm* into) noexcept {
+  if (FailGmtime) {
+    errno = EOVERFLOW;
+    return nullptr;
+  }
+  static const TimeCall real = reinterpret_cast<TimeCall>(dlsym(RTLD_NEXT, "gmtime_r"));
+  return real(when, into);
 }
