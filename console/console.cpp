@@ -217,7 +217,11 @@ void TakeChar(int key) {
 }
 
 // Reads and echoes one line; ends the program when there is none to read.
+// What the screen holds so far is handed over first, even with the line's
+// bytes already read ahead, so that an end by a signal loses at most the
+// pass under way: into a pipe or a file, one write a pass.
 void ReadLine() {
+  FlushOutput();
   LineLen = 0;
   LinePos = 0;
   for (;;) {

@@ -285,6 +285,42 @@ TEST(StandardStreams, TheConsolesOwnDescriptorsAreAbove2AndClosedOnExec) {
   EXPECT_EQ(end.Status, 0);
 }
 
+// Into a file, with the input read far ahead, each pass is handed over as
+// the next line is taken: a SIGTERM after 100 passes loses at most the pass
+// under way, and the file holds every pass before it whole.
+TEST(HostileOutput, ASigtermIntoAFileLosesAtMostThePassUnderWay) {
+  char path[] = "/tmp/machin-pi-output-XXXXXX";
+  int fd = mkstemp(path);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  Launch launch;
+  launch.OutputPath = path;
+  PipedProgram p;
+  ASSERT_TRUE(StartPiped(p, launch));
+  ASSERT_TRUE(Exchange(p, Repeat("2158\n", 5000), "", 0));
+  auto written = [&] {
+    std::ifstream file(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(file), {});
+  };
+  for (int look = 0; look < 6000 && Occurrences(written(), "TOTAL    TIME :=") < 100; look++) {
+    usleep(10000);
+  }
+  kill(p.Child, SIGTERM);
+  auto end = Finish(p, 30);
+  const std::string output = written();
+  unlink(path);
+  EXPECT_EQ(end.Signal, SIGTERM);
+  static const std::regex timeRows("(STARTING|ENDING  |TOTAL   ) TIME :=[-0-9:.]+\n");
+  const size_t passes = Occurrences(output, "TOTAL    TIME :=");
+  ASSERT_GE(passes, 100u);
+  std::string expected = TitleAndPrompt;
+  const std::string pass = "2158\n" + ExpectedListing(2158) + Prompt;
+  for (size_t i = 0; i < passes; i++) expected += pass;
+  const std::string shown = std::regex_replace(output, timeRows, "");
+  EXPECT_TRUE(shown == expected) << "the file ends " << shown.size() << " bytes in, not after "
+                                 << passes << " whole passes (" << expected.size() << " bytes)";
+}
+
 TEST(HostileOutput, AFileSizeLimitIsAFailedWriteThatEndsWithStatus1) {
   char path[] = "/tmp/machin-pi-output-XXXXXX";
   int fd = mkstemp(path);
