@@ -11,8 +11,11 @@ mergeInto(LibraryManager.library, {
       HEAPU8.set(bytes, into);
       return bytes.length;
     };
-    var count = take();
-    if (count > 0 || page.breakNoted() || timeoutMs === 0) return count;
+    // Woken, the program calls this again to take the count (Rewinding).
+    if (Asyncify.state === Asyncify.State.Normal) {
+      var count = take();
+      if (count > 0 || page.breakNoted() || timeoutMs === 0) return count;
+    }
     return Asyncify.handleSleep(function (wakeUp) {
       page.waitForKeys(timeoutMs, function () {
         wakeUp(take());

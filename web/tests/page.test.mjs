@@ -94,7 +94,7 @@ describe('what only the page does', () => {
   const cases = [
     {
       what: 'Ctrl-C at the prompt gives ^C and exit status 255 on the page',
-      run: (page) =>
+      run: () =>
         onPage(server.url, async (page) => {
           await page.keyboard.type('12');
           await pressCtrlC(page);
@@ -154,7 +154,11 @@ describe('what only the page does', () => {
             assert.deepEqual(await screenAfter(page, ['2158', { press: 'Enter' }], expected), expected);
             assert.deepEqual(requests, [pathToFileURL(singlePage).href]);
           },
-          (page) => page.on('request', (request) => requests.push(request.url())),
+          // The modules inside the page are fetched as data: URLs.
+          (page) =>
+            page.on('request', (request) => {
+              if (!request.url().startsWith('data:')) requests.push(request.url());
+            }),
         );
       },
     },
