@@ -16,11 +16,12 @@ export const buildDir = path.resolve(
 );
 export const siteDir = path.join(buildDir, 'web', 'site');
 export const singlePage = path.join(buildDir, 'web', 'machin-pi.html');
+export const webZip = path.join(buildDir, 'machin-pi-1.0.0-web.zip');
 export const chromium = process.env.MACHIN_CHROMIUM || '/usr/bin/chromium';
 
 export function checkBuild() {
-  for (const file of [path.join(siteDir, 'index.html'), singlePage, chromium]) {
-    if (!existsSync(file)) throw new Error(`${file} is missing: build the web preset first`);
+  for (const file of [path.join(siteDir, 'index.html'), singlePage, webZip, chromium]) {
+    if (!existsSync(file)) throw new Error(`${file} is missing: run the web preset's workflow first`);
   }
 }
 

@@ -6,11 +6,13 @@
 // by a sleep.
 import { after, before, describe, test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
+import { spawnSync } from 'node:child_process';
+import { mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
 import {
-  checkBuild, launch, maskClock, prompt, screenRows, serve, siteDir, singlePage, waitForEnd,
+  checkBuild, launch, maskClock, prompt, screenRows, serve, siteDir, singlePage, waitForEnd, webZip,
   waitForPrompt, waitForScreen,
 } from './browser.mjs';
 import { dialogues } from './dialogues.mjs';
@@ -129,9 +131,11 @@ describe('what only the page does', () => {
         }),
     },
     {
-      what: 'after the end, Enter starts the program again on a clean screen',
+      what: 'after the end, Enter starts the program again on a clean screen, scrollback and all',
       run: () =>
         onPage(server.url, async (page) => {
+          await give(page, ['2158', { press: 'Enter' }]);
+          await waitForPrompt(page, 2);
           await pressCtrlC(page);
           await waitForEnd(page);
           await page.keyboard.press('Enter');
@@ -160,6 +164,25 @@ describe('what only the page does', () => {
               if (!request.url().startsWith('data:')) requests.push(request.url());
             }),
         );
+      },
+    },
+    {
+      what: "the zip's folder, served as it stands, is the page",
+      run: async () => {
+        const unpacked = mkdtempSync(path.join(tmpdir(), 'machin-pi-web-'));
+        let zipServer;
+        try {
+          const unzip = spawnSync('python3', ['-m', 'zipfile', '-e', webZip, unpacked], { encoding: 'utf8' });
+          assert.equal(unzip.status, 0, `${webZip}: ${unzip.stderr}`);
+          zipServer = await serve(path.join(unpacked, 'machin-pi-1.0.0-web'));
+          await onPage(zipServer.url, async (page) => {
+            const expected = expectedRows('editing');
+            assert.deepEqual(await screenAfter(page, ['20', { press: 'Enter' }], expected), expected);
+          });
+        } finally {
+          await zipServer?.close();
+          rmSync(unpacked, { recursive: true, force: true });
+        }
       },
     },
     {
