@@ -38,7 +38,11 @@ struct Sse2 {
   }
   static int16_t LastLane(Vec v) { return static_cast<int16_t>(_mm_extract_epi16(v, 7)); }
   static Vec Opaque(Vec v) {
+#if defined(__wasm__)
+    asm("" : "+r"(v));  // WebAssembly has no x registers; its SSE2 header works on SIMD128
+#else
     asm("" : "+x"(v));
+#endif
     return v;
   }
 };

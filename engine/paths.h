@@ -9,9 +9,11 @@
 
 // The lanes this build compiles. AVX2: where the build compiles
 // engine/horner_avx2.cpp for it and says so (MACHIN_AVX2_LANES). SSE2: on
-// x86-64, and on WebAssembly's SIMD128 through its SSE2 header. NEON: on
-// AArch64. A build with none of them has the scalar row alone.
-#if defined(__SSE2__) && (defined(__x86_64__) || defined(__wasm_simd128__))
+// x86-64, and on WebAssembly's SIMD128 through its SSE2 header (where the
+// web build says so for the files compiled without it). NEON: on AArch64. A
+// build with none of them has the scalar row alone.
+#if !defined(MACHIN_SSE2_LANES) && defined(__SSE2__) && \
+    (defined(__x86_64__) || defined(__wasm_simd128__))
 #define MACHIN_SSE2_LANES 1
 #endif
 #if defined(__aarch64__) && defined(__ARM_NEON)

@@ -6,7 +6,10 @@
 #   program  build and run the program
 #   tests    build and run every test, the benchmark and the package check
 #   ci       what .ci/run adds: git, the format check, the fuzzer, the cross
-#            builds (ARM64, Windows) and their emulators (qemu, Wine, tmux)
+#            builds (ARM64, Windows) and their emulators (qemu, Wine, tmux),
+#            and the web group
+#   web      the web page: emscripten, chromium for its tests, and npm where
+#            none is on PATH
 #
 # Only what dpkg-query does not report installed is installed: then
 # `apt-get update` runs once and `apt-get install` takes just those packages,
@@ -20,7 +23,12 @@ group_packages() {
     tests) echo libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev pkg-config \
       man-db groff-base dpkg-dev lintian zsh ;;
     ci) echo git clang-format clang libclang-rt-14-dev googletest \
-      g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64 tmux ;;
+      g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64 tmux
+      group_packages web ;;
+    web)
+      echo emscripten chromium
+      command -v npm >/dev/null 2>&1 || echo npm
+      ;;
     *) return 1 ;;
   esac
 }
@@ -30,10 +38,10 @@ fail() {
   exit 1
 }
 
-[ $# -gt 0 ] || fail "name one or more groups: program, tests, ci"
+[ $# -gt 0 ] || fail "name one or more groups: program, tests, ci, web"
 wanted=
 for group in "$@"; do
-  packages=$(group_packages "$group") || fail "unknown group '$group' (program, tests, ci)"
+  packages=$(group_packages "$group") || fail "unknown group '$group' (program, tests, ci, web)"
   wanted="$wanted $packages"
 done
 
