@@ -30,12 +30,14 @@ using PollCall = int (*)(struct pollfd*, nfds_t, int);
 using PpollCall = int (*)(struct pollfd*, nfds_t, const struct timespec*, const sigset_t*);
 using KillCall = int (*)(pid_t, int);
 using WriteCall = ssize_t (*)(int, const void*, size_t);
+using TimeCall = struct tm* (*)(const time_t*, struct tm*);
 
 TcsetattrCall RealTcsetattr;
 PollCall RealPoll;
 PpollCall RealPpoll;
 KillCall RealKill;
 WriteCall RealWrite;
+TimeCall RealLocaltime, RealGmtime;
 bool SlowTcsetattr, SlowPoll, SlowKill, SlowWrite;
 bool FailLocaltime, FailGmtime;
 const char* Notes;
@@ -46,6 +48,8 @@ __attribute__((constructor)) void FindTheRealCalls() {
   RealPpoll = reinterpret_cast<PpollCall>(dlsym(RTLD_NEXT, "ppoll"));
   RealKill = reinterpret_cast<KillCall>(dlsym(RTLD_NEXT, "kill"));
   RealWrite = reinterpret_cast<WriteCall>(dlsym(RTLD_NEXT, "write"));
+  RealLocaltime = reinterpret_cast<TimeCall>(dlsym(RTLD_NEXT, "localtime_r"));
+  RealGmtime = reinterpret_cast<TimeCall>(dlsym(RTLD_NEXT, "gmtime_r"));
   const char* call = std::getenv("MACHIN_SLOW_CALL");
   SlowTcsetattr = call && std::strcmp(call, "tcsetattr") == 0;
   SlowPoll = call && std::strcmp(call, "poll") == 0;
@@ -134,22 +138,21 @@ extern "C" ssize_t write(int fd, const void* bytes, size_t size) {
   return Done(RealWrite(fd, bytes, size));
 }
 
-using TimeCall = struct tm* (*)(const time_t*, struct tm*);
+namespace {
+
+// A call that fails leaves `into` alone, as the C library's does.
+struct tm* FailedOr(bool fail, TimeCall real, const time_t* when, struct tm* into) {
+  if (!fail) return real(when, into);
+  errno = EOVERFLOW;
+  return nullptr;
+}
+
+}  // namespace
 
 extern "C" struct tm* localtime_r(const time_t* when, struct tm* into) noexcept {
-  if (FailLocaltime) {
-    errno = EOVERFLOW;
-    return nullptr;
-  }
-  static const TimeCall real = reinterpret_cast<TimeCall>(dlsym(RTLD_NEXT, "localtime_r"));
-  return real(when, into);
+  return FailedOr(FailLocaltime, RealLocaltime, when, into);
 }
 
 extern "C" struct tm* gmtime_r(const time_t* when, struct tm* into) noexcept {
-  if (FailGmtime) {
-    errno = EOVERFLOW;
-    return nullptr;
-  }
-  static const TimeCall real = reinterpret_cast<TimeCall>(dlsym(RTLD_NEXT, "gmtime_r"));
-  return real(when, into);
+  return FailedOr(FailGmtime, RealGmtime, when, into);
 }
