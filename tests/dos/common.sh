@@ -121,3 +121,22 @@ probed_status() {
     *) echo "$last" ;;
   esac
 }
+
+# The rows that a transcript (LF) shows on a screen: '\b' moves one column
+# left, never before the first; each row without its trailing blanks, and no
+# empty rows at the end.
+screen_rows() {
+  perl -0777 -ne '
+    my @rows = (""); my $col = 0;
+    for my $c (split //) {
+      if ($c eq "\n") { push @rows, ""; $col = 0; next }
+      if ($c eq "\b") { $col-- if $col > 0; next }
+      my $row = \$rows[-1];
+      $$row .= " " x ($col - length $$row) if length $$row < $col;
+      substr($$row, $col, 1) = $c;
+      $col++;
+    }
+    s/ +$// for @rows;
+    pop @rows while @rows && $rows[-1] eq "";
+    print "$_\n" for @rows;' "$@"
+}
