@@ -18,7 +18,8 @@
 //
 // REPORT gets, in CR LF lines: "STATUS n" and "HOW n" (21h/4Dh), "INT1B" and
 // "INT23" each "same" or "moved" (the vectors after the program against
-// those before), "CURSOR row column" where the hardware cursor stood at
+// those before), "MODE m COLUMNS c" (the video mode at the end, from the
+// BIOS's data area), "CURSOR row column" where the hardware cursor stood at
 // each key taken, "USED UP" if the script was, then "SCREEN" and the rows:
 // those that scrolled off the top (int 10h function 06h, hooked) and then the
 // screen as the program left it, each without its trailing blanks.
@@ -493,6 +494,11 @@ void WriteReport(const char* name, uint16_t how, bool breakSame, bool ctrlCSame)
   PutNumber(how >> 8);
   Put(breakSame ? "\r\nINT1B same\r\n" : "\r\nINT1B moved\r\n");
   Put(ctrlCSame ? "INT23 same\r\n" : "INT23 moved\r\n");
+  Put("MODE ");
+  PutNumber(PeekByte(BiosData, 0x49));
+  Put(" COLUMNS ");
+  PutNumber(PeekWord(BiosData, 0x4A));
+  Put("\r\n");
   for (int i = 0; i < CursorCount; i++) {
     Put("CURSOR ");
     PutNumber(Cursors[i] >> 8);

@@ -12,16 +12,16 @@ source "$(dirname "$0")/common.sh"
 title=$'                        THE COMPUTATION OF PI\n                     -----------------------------'
 prompt="INPUT NO. DECIMAL PLACES N < 2150"
 
-# NAME KEYS [LOADER-OPTION]: the program run by the loader with the keys
-# (words of keys.pl) and standard output as given after them in RUN.BAT;
+# NAME KEYS [LOADER-OPTION [REST]]: the program run by the loader with the keys
+# (words of keys.pl), and REST after its name (arguments, a redirection);
 # the report in $work/NAME.report, its screen rows in $work/NAME.screen
 # (clock rows masked).
 cases=()
 add_run() {
-  local name=$1 keys=$2 option=${3:-} redirect=${4:-} n=${#cases[@]}
+  local name=$1 keys=$2 option=${3:-} rest=${4:-} n=${#cases[@]}
   perl "$sources/dos/keys.pl" --loader <<<"$keys" > "$drive/K$n.TXT"
   cases+=("$name")
-  lines+=("LOADER $option K$n.TXT R$n.TXT MACHINPI.COM $redirect")
+  lines+=("LOADER $option K$n.TXT R$n.TXT MACHINPI.COM $rest")
 }
 
 run_all() {
@@ -85,6 +85,7 @@ screen_session() {
   expect_line session "the cursor at the first key" "CURSOR 3 0"
   expect_line session "the cursor after 12 typed" "CURSOR 3 2"
   expect_end forty_columns 0
+  expect_line forty_columns "the mode at the end" "MODE 3 COLUMNS 80"
   expect_transcript forty_columns twenty
 }
 
@@ -127,8 +128,37 @@ endings() {
   compare_transcript "error 106, redirected" "$(dos_file OUT.TXT)" "$sources/dos/transcripts/error_106.out"
 }
 
+# The command line as DOS users have it: /? and --help answer with the help
+# text for DOS, --version with the version, status 0 and the screen's mode
+# untouched; any other argument is refused on standard error (the screen
+# here), naming /?, status 2.
+command_line() {
+  lines=()
+  add_run help_on_screen "" "" "/?"
+  add_run refused "" "" "-x --help"
+  add_run refused_redirected "" "" "-x > REFUSED.TXT"
+  lines+=("MACHINPI --help > HELP.TXT" "MACHINPI --version > VERSION.TXT")
+  run_all
+  expect_end help_on_screen 0
+  grep -qx "Usage: MACHINPI \[/? | --help | --version\]" "$work/help_on_screen.screen" ||
+    fail "/?: no usage row on the screen"
+  expect_end refused 2
+  grep -A1 -x "machin-pi: unknown option '-x'" "$work/refused.screen" | grep -qx "Try 'MACHINPI /?'." ||
+    fail "-x: no refusal naming /? on the screen: $(tail -3 "$work/refused.screen")"
+  expect_end refused_redirected 2
+  grep -qx "machin-pi: unknown option '-x'" "$work/refused_redirected.screen" ||
+    fail "-x, standard output redirected: no refusal on the screen"
+  [ -s "$(dos_file REFUSED.TXT)" ] && fail "-x: the refusal on standard output"
+  lf_lines "$(dos_file HELP.TXT)" > "$work/help" || fail "--help: a line end that is not CR LF"
+  [ "$(head -1 "$work/help")" = "Usage: MACHINPI [/? | --help | --version]" ] ||
+    fail "--help: $(head -1 "$work/help")"
+  grep -q "^  255  Ctrl-Break or Ctrl-C$" "$work/help" || fail "--help: no exit statuses"
+  [ "$(cat "$(dos_file VERSION.TXT)")" = $'machin-pi 1.0.0\r' ] ||
+    fail "--version: $(od -c "$(dos_file VERSION.TXT)" | head -2)"
+}
+
 case "$case_name" in
-  screen_session | breaks | endings) "$case_name" ;;
+  screen_session | breaks | endings | command_line) "$case_name" ;;
   *) fail "no case $case_name" ;;
 esac
 finish
