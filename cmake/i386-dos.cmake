@@ -1,6 +1,6 @@
 # Build for DOS: a .COM for a 386 or later, in 16-bit real mode, with the
-# host's GCC (-m16 needs g++-multilib for <cstdint>). The program is
-# freestanding: no C library, no C++ run-time library, no exceptions, no
+# host's GCC (-m16 needs the 32-bit headers of g++-12-multilib for
+# <cstdint>). The program is freestanding: no C library, no C++ run-time library, no exceptions, no
 # unwind tables; dos/ brings the start-up code, the linker script and the few
 # functions that GCC and the portable code call. The programs it builds run
 # under DOSBox, started by the tests' own scripts (tests/dos).

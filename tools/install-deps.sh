@@ -6,7 +6,11 @@
 #   program  build and run the program
 #   tests    build and run every test, the benchmark and the package check
 #   ci       what .ci/run adds: git, the format check, the fuzzer, the cross
-#            builds (ARM64, Windows) and their emulators (qemu, Wine, tmux)
+#            builds (ARM64, Windows) and their emulators (qemu, Wine, tmux),
+#            and the dos group
+#   dos      the DOS build (GCC 12's 32-bit headers and libraries) and its
+#            emulator (DOSBox). g++-12-multilib, not g++-multilib: Debian's
+#            gcc-multilib conflicts with the ARM64 cross compiler.
 #
 # Only what dpkg-query does not report installed is installed: then
 # `apt-get update` runs once and `apt-get install` takes just those packages,
@@ -20,7 +24,9 @@ group_packages() {
     tests) echo libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev pkg-config \
       man-db groff-base dpkg-dev lintian ;;
     ci) echo git clang-format clang libclang-rt-14-dev googletest \
-      g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64 tmux ;;
+      g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64 tmux \
+      $(group_packages dos) ;;
+    dos) echo g++-12-multilib dosbox ;;
     *) return 1 ;;
   esac
 }
