@@ -302,10 +302,12 @@ bool IsTerminal(Stream stream) {
   return stream == Stream::Input ? InConsole : OutConsole;
 }
 
-bool KeyWaiting() {
+// Whether a key is waiting, and which (int 16h looks without taking it).
+bool KeyWaiting(uint16_t* key = nullptr) {
   uint16_t ax = 0x0100;
   uint8_t none;
   asm volatile("int $0x16; setz %1" : "+a"(ax), "=qm"(none) : : "cc");
+  if (key) *key = ax;
   return !none;
 }
 
@@ -371,7 +373,14 @@ void WriteError(const char* bytes, size_t size) {
   WriteThroughDos(StdErr, bytes, size, false);
 }
 
+// A Ctrl-C typed while the program computes or writes is noted at the end
+// of the statement, as a Ctrl-Break is: the key that waits is looked at.
 bool BreakNoted() {
+  uint16_t key;
+  if (!machin_dos_break_seen && InConsole && KeyWaiting(&key) && (key & 0xFF) == CtrlC) {
+    TakeKey();
+    machin_dos_break_seen = 1;
+  }
   return machin_dos_break_seen;
 }
 

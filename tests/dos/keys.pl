@@ -2,7 +2,7 @@
 # or the bytes that the Linux build reads for the same keys (--linux).
 # Words: "text" (its characters), ENTER, BACKSPACE, ESCAPE, LEFT (an arrow:
 # no character), F1, CTRL-C, CTRL-Z, and for the loader alone BREAK (Ctrl-
-# Break), PAUSE:n (n timer ticks without a key), BREAK-AFTER:n (a Ctrl-Break
+# Break), PAUSE:n (the next key n timer ticks after the one before), BREAK-AFTER:n (a Ctrl-Break
 # n ticks after the key before it) and DOS-CTRL-C (DOS finds a Ctrl-C after
 # the key before it). Ctrl-Z on an empty line is the end of the Linux bytes.
 # Usage: perl keys.pl --loader|--linux < KEYS

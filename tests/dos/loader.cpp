@@ -8,7 +8,7 @@
 //   XXXX  a key as int 16h gives it, in hexadecimal (scan code, ASCII code)
 //   B     Ctrl-Break, as the BIOS does it: the key buffer emptied, bit 7 of
 //         0040h:0071h set, int 1Bh called, and the key 0000h
-//   Pn    no key for n timer ticks
+//   Pn    the next key n timer ticks after the key before it was taken
 //   Tn    after the key before it, a Ctrl-Break n ticks later, from int 1Ch
 //         (the program asks for no key while it computes)
 //   D     after the key before it, DOS finds a Ctrl-C: int 23h is called at
@@ -150,7 +150,7 @@ int Items, Next;
 volatile uint16_t Ticks;           // timer ticks since the start
 volatile uint16_t BreakCountdown;  // ticks until a Ctrl-Break, 0: none
 bool ZeroKey;                      // the key 0000h that a Ctrl-Break leaves
-uint16_t PauseEnd;                 // the tick at which a pause ends, 0: none
+uint16_t LastKeyAt;                // the tick at which the last key was taken
 uint16_t UsedUpAt;                 // the tick at which the script was found used up
 bool UsedUp;
 bool EndedHere;  // the loader's own Ctrl-Break ended a program that asked on
@@ -260,9 +260,7 @@ uint32_t LoaderKey(uint32_t ax) {
         BiosBreak();
         continue;
       case Pause:
-        if (PauseEnd == 0) PauseEnd = static_cast<uint16_t>(Ticks + item.Value);
-        if (static_cast<int16_t>(Ticks - PauseEnd) >= 0) {
-          PauseEnd = 0;
+        if (static_cast<uint16_t>(Ticks - LastKeyAt) >= item.Value) {
           Next++;
           continue;
         }
@@ -276,6 +274,7 @@ uint32_t LoaderKey(uint32_t ax) {
       case Key:
         if (!take) return There | item.Value;
         NoteCursor();
+        LastKeyAt = Ticks;
         Next++;
         TakeAfterKey();
         return There | item.Value;

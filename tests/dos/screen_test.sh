@@ -90,21 +90,23 @@ screen_session() {
 }
 
 # Ctrl-Break and Ctrl-C at the prompt and during a computation of 2158
-# places: the ^C row, status 255, the vectors as they were. The break in a
-# computation is acted on after the listing's first text.
+# places (Ctrl-C as the key, and as DOS finds it): the ^C row, status 255,
+# the vectors as they were. The break in a computation is acted on after the
+# listing's first text.
 breaks() {
   lines=()
   add_run break_at_prompt '"12" BREAK'
   add_run break_computing '"2158" ENTER BREAK-AFTER:2'
   add_run ctrl_c_at_prompt '"12" CTRL-C'
   add_run dos_ctrl_c_computing '"2158" ENTER DOS-CTRL-C'
+  add_run ctrl_c_computing '"2158" ENTER PAUSE:2 CTRL-C'
   run_all
   local name
   for name in break_at_prompt ctrl_c_at_prompt; do
     expect_end "$name" 255
     expect_rows "$name" "$title" "$prompt" "12^C"
   done
-  for name in break_computing dos_ctrl_c_computing; do
+  for name in break_computing dos_ctrl_c_computing ctrl_c_computing; do
     expect_end "$name" 255
     expect_rows "$name" "$title" "$prompt" "2158" "PI:=3.^C"
   done
