@@ -37,7 +37,12 @@ const Platform* System;  // the system's table, or the tests' own
 int16_t Pending;  // the pending error code, 0 = none
 int Column = 1;   // where the next character goes, 1..80
 
-char OutBuf[1 << 16];  // screen bytes not yet handed to the system
+// The size of the output buffer is the build's to choose: DOS has one 64 KB
+// segment for everything.
+#ifndef MACHIN_OUTPUT_BUFFER
+#define MACHIN_OUTPUT_BUFFER (1 << 16)
+#endif
+char OutBuf[MACHIN_OUTPUT_BUFFER];  // screen bytes not yet handed to the system
 size_t OutLen;
 
 unsigned char InBuf[4096];  // bytes read from standard input, not yet keys
@@ -286,8 +291,10 @@ void PutHex4(unsigned value) {
 }
 
 // "Runtime error 106 at SSSS:OOOO." where SSSS is a hash of the failing
-// statement's source file name and OOOO its line.
+// statement's source file name and OOOO its line. Where the screen is not
+// standard output, the screen's bytes go first and the message on its own.
 [[noreturn]] void StopWithError(const char* file, int line) {
+  if (System->WriteStandardOutput) FlushOutput();
   PutRaw("Runtime error ");
   PutByte(static_cast<char>('0' + Pending / 100 % 10));
   PutByte(static_cast<char>('0' + Pending / 10 % 10));
@@ -298,6 +305,10 @@ void PutHex4(unsigned value) {
   PutHex4(static_cast<unsigned>(line) & 0xFFFF);
   PutByte('.');
   PutByte('\n');
+  if (System->WriteStandardOutput) {
+    System->WriteStandardOutput(OutBuf, OutLen);
+    OutLen = 0;
+  }
   Terminate(Pending);
 }
 

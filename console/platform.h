@@ -55,6 +55,11 @@ struct Platform {
   // key. Left out (null): a moment, for a person at a terminal whose keys
   // send sequences.
   int (*EscapeWaitMs)() = nullptr;
+  // Where the screen is not standard output (the BIOS's screen under DOS):
+  // writes the run-time error message to standard output, after the
+  // screen's bytes have been handed over. Left out (null): the message goes
+  // with the screen's bytes.
+  void (*WriteStandardOutput)(const char* bytes, size_t size) = nullptr;
 };
 
 // The table of the system the program is built for; whichever platform file

@@ -7,9 +7,12 @@
 #   tests    build and run every test, the benchmark and the package check
 #   ci       what .ci/run adds: git, the format check, the fuzzer, the cross
 #            builds (ARM64, Windows) and their emulators (qemu, Wine, tmux),
-#            and the web group
+#            and the web and dos groups
 #   web      the web page: emscripten, chromium for its tests, and npm where
 #            none is on PATH
+#   dos      the DOS build (GCC 12's 32-bit headers and libraries) and its
+#            emulator (DOSBox). g++-12-multilib, not g++-multilib: Debian's
+#            gcc-multilib conflicts with the ARM64 cross compiler.
 #
 # Only what dpkg-query does not report installed is installed: then
 # `apt-get update` runs once and `apt-get install` takes just those packages,
@@ -24,11 +27,13 @@ group_packages() {
       man-db groff-base dpkg-dev lintian zsh ;;
     ci) echo git clang-format clang libclang-rt-14-dev googletest \
       g++-aarch64-linux-gnu qemu-user g++-mingw-w64-x86-64-posix wine64 tmux
-      group_packages web ;;
+      group_packages web
+      group_packages dos ;;
     web)
       echo emscripten chromium
       command -v npm >/dev/null 2>&1 || echo npm
       ;;
+    dos) echo g++-12-multilib dosbox ;;
     *) return 1 ;;
   esac
 }
@@ -38,10 +43,10 @@ fail() {
   exit 1
 }
 
-[ $# -gt 0 ] || fail "name one or more groups: program, tests, ci, web"
+[ $# -gt 0 ] || fail "name one or more groups: program, tests, ci, web, dos"
 wanted=
 for group in "$@"; do
-  packages=$(group_packages "$group") || fail "unknown group '$group' (program, tests, ci, web)"
+  packages=$(group_packages "$group") || fail "unknown group '$group' (program, tests, ci, web, dos)"
   wanted="$wanted $packages"
 done
 
