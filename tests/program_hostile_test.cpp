@@ -134,6 +134,11 @@ TEST(CtrlBreak, DuringAComputationIsActedOnRightAfterTheListingsFirstText) {
     // The passes have begun once the first time report has come.
     ASSERT_TRUE(Exchange(p, Repeat("2158\n", 3000), "TOTAL    TIME :=", 1));
     KeepReading(p, static_cast<int>(random() % 20));
+    // A read comes right after the program's write of a pass, which comes
+    // right before the next computation: a moment apart from the last read
+    // (up to two passes; too short to fill the pipe) keeps the Ctrl-C from
+    // meeting the same point of every pass.
+    usleep(static_cast<useconds_t>(random() % 1000));
     kill(p.Child, SIGINT);
     auto end = Finish(p, 30);
     ASSERT_FALSE(end.TimedOut);

@@ -170,6 +170,11 @@ TEST(LostForeground, AShellsLineEditorDoesNotKeepTheConsolesModeForItsCommands) 
     EXPECT_TRUE(
         runs("until [ \"$(stty -g)\" = \"$sane\" ]; do sleep 0.1; done; echo SA''NE", "SANE"))
         << "the command ran in the console's mode for good";
+    // A command longer than the program's looks: the shell may have taken
+    // the console's mode as its own again between two of the loop's commands
+    // (zsh takes the settings at the end of each job); during this one the
+    // program puts the user's back, and the shell keeps those at its end.
+    ASSERT_TRUE(runs("sleep 3; echo SET''TLED", "SETTLED"));
     EXPECT_TRUE(runs("[ \"$(stty -g)\" = \"$sane\" ] && echo ST''ILL", "STILL"));
     kill(program, SIGTERM);
     for (int waited = 0; waited < 200 && kill(program, 0) == 0; waited++) Drain(t, 50);
