@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <ctime>
 #include <regex>
 #include <string>
 #include <vector>
@@ -376,16 +377,24 @@ int Deeper(int depth) {
   return depth < 0 ? 0 : Deeper(depth + 1) + frame[0];
 }
 
-TEST(SystemPlatform, GivesALocalTimeOfDay) {
+// The system's clock against the test's own reading of the local time, taken
+// before and after: a second may begin between them, so either will do.
+TEST(SystemPlatform, GivesTheLocalTimeOfDay) {
+  auto localNow = [] {
+    std::time_t now = std::time(nullptr);
+    struct tm local;
+    localtime_r(&now, &local);
+    return std::vector<int>{local.tm_hour, local.tm_min, local.tm_sec};
+  };
   console::UsePlatform(console::SystemPlatform);
+  const std::vector<int> before = localNow();
   console::TimeOfDay now;
   console::ReadTimeOfDay(now);
-  EXPECT_GE(now.Hour, 0);
-  EXPECT_LE(now.Hour, 23);
-  EXPECT_GE(now.Minute, 0);
-  EXPECT_LE(now.Minute, 59);
-  EXPECT_GE(now.Second, 0);
-  EXPECT_LE(now.Second, 60);  // a leap second
+  const std::vector<int> after = localNow();
+  const std::vector<int> shown = {now.Hour, now.Minute, now.Second};
+  EXPECT_TRUE(shown == before || shown == after)
+      << now.Hour << ":" << now.Minute << ":" << now.Second << " against " << before[0] << ":"
+      << before[1] << ":" << before[2];
   EXPECT_GE(now.Hundredth, 0);
   EXPECT_LE(now.Hundredth, 99);
 }

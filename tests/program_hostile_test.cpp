@@ -562,4 +562,24 @@ TEST(Clock, WhereTheLocalTimeCannotBeHadTheRowsHoldUtcOrZeros) {
   }
 }
 
+// The hundredths are the fraction of the second cut short, never rounded up
+// (which would show 100): a wall clock held at .999999999 of a second shows
+// 99 of them, and hour, minute and second as the test's own local time.
+TEST(Clock, HundredthsAreTheFractionOfTheSecondTruncated) {
+  if (Emulated()) GTEST_SKIP() << "the preloaded library would reach the emulator itself";
+  Launch launch;
+  launch.FixedClock = "1700000000.999999999";
+  auto end = RunProgram(launch, "20\n");
+  EXPECT_EQ(end.Status, 0);
+  const std::time_t held = 1700000000;
+  struct tm local;
+  ASSERT_NE(localtime_r(&held, &local), nullptr);
+  const std::string shown = std::to_string(local.tm_hour) + ":" + std::to_string(local.tm_min) +
+                            ":" + std::to_string(local.tm_sec) + ".99\n";
+  EXPECT_NE(end.Output.find("STARTING TIME :=" + shown + "ENDING   TIME :=" + shown +
+                            "TOTAL    TIME :=0:0:0.0\n"),
+            std::string::npos)
+      << end.Output;
+}
+
 }  // namespace
