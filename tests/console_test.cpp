@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/number_rules.h"
+#include "console/program_end.h"
 #include "tests/support/memory_terminal.h"
 
 using testing_support::MemorySetup;

@@ -11,6 +11,7 @@
 #include <ctime>
 #include <vector>
 
+#include "console/clock.h"
 #include "console/console.h"
 #include "console/platform.h"
 #include "tests/support/child_process.h"

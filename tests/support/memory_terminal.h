@@ -22,6 +22,7 @@
 
 #include "console/console.h"
 #include "console/platform.h"
+#include "console/program_end.h"
 
 namespace testing_support {
 namespace memory_terminal {
@@ -106,7 +107,7 @@ inline const console::Platform Table = {
     .BreakNoted = BreakNoted,
     .DropInput = DropInput,
     .Restore = Restore,
-    .End = EndProgram,
+    .EndProgram = EndProgram,
     .ReadTimeOfDay = ReadTimeOfDay,
 };
 
