@@ -19,22 +19,13 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/pi_decimals.h"
+#include "tests/support/program_texts.h"
 
 using namespace testing_support;
 
 namespace {
 
-const std::string Prompt = "INPUT NO. DECIMAL PLACES N < 2150\n";
-const std::string TitleAndPrompt =
-    "                        THE COMPUTATION OF PI\n"
-    "                     -----------------------------\n" +
-    Prompt;
-
-std::string Repeat(const std::string& text, int times) {
-  std::string out;
-  for (int i = 0; i < times; i++) out += text;
-  return out;
-}
+const std::string TitleAndPrompt = Title + Prompt;
 
 std::string RandomBytes(unsigned seed, size_t size) {
   std::mt19937 random(seed);

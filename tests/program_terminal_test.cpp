@@ -12,12 +12,11 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/program_texts.h"
 
 using namespace testing_support;
 
 namespace {
-
-const char* const PromptText = "INPUT NO. DECIMAL PLACES N < 2150";
 
 struct AtTerminal : ::testing::Test {
   Terminal T;
@@ -185,9 +184,6 @@ bool WaitForTheConsolesMode(Terminal& t, double seconds = 20) {
   }
   return false;
 }
-
-const std::string Listing20 = "PI:=3.14159 26535 89793 23846 \r\n";
-const std::string Listing15 = "PI:=3.14159 26535 89793 \r\n";
 
 // Types `keys` and Enter: the keys echo once, then a pass lists `listing`,
 // its rows ended by CR LF, and the prompt comes again.
