@@ -20,17 +20,28 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "console/clock.h"
+#include "console/number_rules.h"
 #include "console/platform.h"
+#include "console/program_end.h"
 
 namespace console {
 namespace {
 
-constexpr int LineCapacity = 126;  // characters a typed line can hold
-constexpr int TokenLength = 32;    // characters of a number that count
-constexpr int EscapeWaitMs = 30;   // a lone ESC is the Escape key after this, by default
-constexpr int WaitForever = -1;
-constexpr int EndOfInput = -1;  // FetchByte results besides a byte
-constexpr int TimedOut = -2;
+constexpr int LineCapacity = 126;        // characters a typed line can hold
+constexpr int TokenLength = 32;          // characters of a number that count
+constexpr int DefaultEscapeWaitMs = 30;  // a lone ESC is the Escape key after this
+
+// What FetchByte gives: a byte, or the first two; the keys the line editor
+// acts on by name.
+enum Key : int {
+  EndOfInput = -1,
+  TimedOut = -2,
+  CtrlD = 4,
+  Backspace = '\b',  // Ctrl-H
+  Escape = 27,
+  Delete = 127,  // the Backspace key of most terminals
+};
 
 const Platform* System;  // the system's table, or the tests' own
 
@@ -60,14 +71,6 @@ void FlushOutput() {
   size_t len = OutLen;
   OutLen = 0;
   System->Write(OutBuf, len);
-}
-
-// Every way out: the screen's last bytes, then the user's settings back.
-[[noreturn]] void Terminate(int status) {
-  FlushOutput();
-  System->Restore();
-  System->End(status);
-  std::abort();  // a terminal's End does not return
 }
 
 void PutByte(char c) {
@@ -112,12 +115,12 @@ void EmitBlanks(int count) {
   Emit('^');
   Emit('C');
   Emit('\n');
-  Terminate(255);
+  EndProgram(255);
 }
 
 [[noreturn]] void StopAtEndOfInput() {
   if (Column != 1) Emit('\n');
-  Terminate(0);
+  EndProgram(0);
 }
 
 // Back in the foreground after a stop, the line typed so far again on a row
@@ -203,7 +206,7 @@ void TakeControlSequence() {
 // nothing for a moment, is the Escape key. Where the keys send no sequences,
 // ESC is the Escape key at once.
 void TakeEscape() {
-  int wait = System->EscapeWaitMs ? System->EscapeWaitMs() : EscapeWaitMs;
+  int wait = System->EscapeWaitMs ? System->EscapeWaitMs() : DefaultEscapeWaitMs;
   if (wait == EscapeAlone) {
     EraseLine();
     return;
@@ -246,14 +249,14 @@ void ReadLine() {
         if (afterCR) break;
         Emit('\n');
         return;
-      case 127:
-      case '\b':
+      case Delete:
+      case Backspace:
         EraseLast();
         break;
-      case 27:
+      case Escape:
         TakeEscape();
         break;
-      case 4:  // Ctrl-D ends the input at a terminal, on an empty line
+      case CtrlD:  // ends the input at a terminal, on an empty line
         if (System->IsTerminal(Stream::Input) && LineLen == 0) StopAtEndOfInput();
         break;
       default:
@@ -309,7 +312,7 @@ void PutHex4(unsigned value) {
     System->WriteStandardOutput(OutBuf, OutLen);
     OutLen = 0;
   }
-  Terminate(Pending);
+  EndProgram(Pending);
 }
 
 void ResetState() {
@@ -429,8 +432,12 @@ void WriteErrorText(const char* text) {
   System->WriteError(text, std::strlen(text));
 }
 
+// Every way out: the screen's last bytes, then the user's settings back.
 void EndProgram(int status) {
-  Terminate(status);
+  FlushOutput();
+  System->Restore();
+  System->EndProgram(status);
+  std::abort();  // a system's EndProgram does not return
 }
 
 void ReadTimeOfDay(TimeOfDay& time) {

@@ -29,23 +29,4 @@ void SkipLine();
 // The failing statement is named by the file and line of its CheckIO.
 void CheckIO(const char* file = __builtin_FILE(), int line = __builtin_LINE());
 
-// Reads a number token by the console's rules: an optional sign, then decimal
-// digits of magnitude at most 2147483647, or '$' and one to eight hexadecimal
-// digits. Returns false for anything else.
-bool ParseNumber(const char* token, int length, int32_t* value);
-
-// A time of day as the system's clock gives it.
-struct TimeOfDay {
-  int Hour, Minute, Second, Hundredth;
-};
-void ReadTimeOfDay(TimeOfDay& time);
-
-// For the command line, before or without SetUpConsole: writes `text` to
-// standard error in one write, whose failure changes nothing.
-void WriteErrorText(const char* text);
-// Hands the screen's buffered output to the system (a write that fails ends
-// the program as every failed write does), puts the terminal's settings back
-// if SetUpConsole changed them, and ends the program with `status`.
-[[noreturn]] void EndProgram(int status);
-
 }  // namespace console

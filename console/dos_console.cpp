@@ -355,7 +355,7 @@ int Read(unsigned char* into, size_t size, int) {
 
 int EscapeWaitMs() {
   LookAtStreams();
-  return InConsole ? EscapeAlone : -1;
+  return InConsole ? EscapeAlone : WaitForever;
 }
 
 void Write(const char* bytes, size_t size) {
@@ -393,7 +393,7 @@ void Restore() {
   PutVectorsBack();
 }
 
-void End(int status) {
+void EndProgram(int status) {
   PutVectorsBack();
   Exit(status);
 }
@@ -418,7 +418,7 @@ const Platform SystemPlatform = {
     .BreakNoted = BreakNoted,
     .DropInput = DropInput,
     .Restore = Restore,
-    .End = End,
+    .EndProgram = EndProgram,
     .ReadTimeOfDay = ReadTime,
     .EscapeWaitMs = EscapeWaitMs,
     .WriteStandardOutput = WriteStandardOutput,

@@ -1,30 +1,36 @@
 // What the program needs of the system it runs on: a table of a few
 // functions, the terminal's and the clock's. console/posix_terminal.cpp fills
-// it for a POSIX system and console/windows_console.cpp for a Windows console
+// it for a POSIX system, console/windows_console.cpp for a Windows console,
+// console/dos_console.cpp for DOS and console/web_terminal.cpp for a web page
 // (a port to another system is one new file that fills the same table); the
-// tests plug in a terminal in memory. main installs the
-// system's table before anything else; the console itself never asks which
-// system it has.
+// tests plug in a terminal in memory. main installs the system's table
+// before anything else; the console itself never asks which system it has.
 #pragma once
 
 #include <cstddef>
 
+#include "console/clock.h"
 #include "console/console.h"
 
 namespace console {
 
 enum class Stream { Input, Output };
 
-// What Read returns besides a count of bytes.
-constexpr int ReadEnded = 0;     // the input is over: used up, closed or unreadable
-constexpr int ReadNothing = -1;  // the time ran out, or a Ctrl-C was noted
-// At a terminal: stopped during this wait, the program is back in the
-// foreground, where the screen may hold anything since; the console shows
-// the line typed so far again and waits on.
-constexpr int ReadResumed = -2;
+// What Read returns instead of a count of bytes.
+enum ReadResult : int {
+  ReadEnded = 0,     // the input is over: used up, closed or unreadable
+  ReadNothing = -1,  // the time ran out, or a Ctrl-C was noted
+  // At a terminal: stopped during this wait, the program is back in the
+  // foreground, where the screen may hold anything since; the console shows
+  // the line typed so far again and waits on.
+  ReadResumed = -2,
+};
 
-// What EscapeWaitMs returns where keys send no escape sequences.
-constexpr int EscapeAlone = -2;
+// How long Read waits, and the line editor after ESC, besides a number of ms.
+enum WaitLimit : int {
+  WaitForever = -1,  // no limit
+  EscapeAlone = -2,  // EscapeWaitMs only: keys send no escape sequences
+};
 
 struct Platform {
   // Once at start: the console's own mode when standard input is a terminal,
@@ -32,8 +38,8 @@ struct Platform {
   void (*SetUp)();
   // Whether the stream is a terminal; the answer never changes.
   bool (*IsTerminal)(Stream stream);
-  // Waits for input, at most timeoutMs (-1: no limit), and reads what has
-  // come, at most `size` bytes.
+  // Waits for input, at most timeoutMs (WaitForever: no limit), and reads
+  // what has come, at most `size` bytes; or a ReadResult.
   int (*Read)(unsigned char* into, size_t size, int timeoutMs);
   // Hands all the bytes to standard output; a write that fails ends the
   // program and does not return.
@@ -47,13 +53,13 @@ struct Platform {
   // Puts back the settings that SetUp changed, for good.
   void (*Restore)();
   // Ends the program with `status`; does not return.
-  void (*End)(int status);
+  void (*EndProgram)(int status);
   // The local time of day from the system's clock, hundredths truncated.
   void (*ReadTimeOfDay)(TimeOfDay& time);
   // How long the line editor waits after ESC for the rest of a key's escape
-  // sequence, in ms (-1: no limit), or EscapeAlone: ESC is always the Escape
-  // key. Left out (null): a moment, for a person at a terminal whose keys
-  // send sequences.
+  // sequence, in ms (WaitForever: no limit), or EscapeAlone: ESC is always
+  // the Escape key. Left out (null): a moment, for a person at a terminal
+  // whose keys send sequences.
   int (*EscapeWaitMs)() = nullptr;
   // Where the screen is not standard output (the BIOS's screen under DOS):
   // writes the run-time error message to standard output, after the

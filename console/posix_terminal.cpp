@@ -670,7 +670,7 @@ void DropInput() {
   Unblock(&old);
 }
 
-void End(int status) {
+void EndProgram(int status) {
   std::exit(status);
 }
 
@@ -699,7 +699,7 @@ const Platform SystemPlatform = {
     .BreakNoted = BreakNoted,
     .DropInput = DropInput,
     .Restore = Restore,
-    .End = End,
+    .EndProgram = EndProgram,
     .ReadTimeOfDay = ReadLocalTime,
 };
 

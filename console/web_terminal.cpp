@@ -90,7 +90,7 @@ void DropInput() {
 
 void Restore() {}
 
-void End(int status) {
+void EndProgram(int status) {
   machin_end(status);
 }
 
@@ -119,7 +119,7 @@ const Platform SystemPlatform = {
     .BreakNoted = BreakNoted,
     .DropInput = DropInput,
     .Restore = Restore,
-    .End = End,
+    .EndProgram = EndProgram,
     .ReadTimeOfDay = ReadPageClock,
     .EscapeWaitMs = EscapeWaitMs,
 };

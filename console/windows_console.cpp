@@ -119,7 +119,7 @@ LONG WINAPI OnCrash(EXCEPTION_POINTERS* exception) {
   return Crash ? Crash(exception) : EXCEPTION_CONTINUE_SEARCH;
 }
 
-[[noreturn]] void Exit(int status) {
+[[noreturn]] void EndProgram(int status) {
   ExitProcess(static_cast<UINT>(status));
 }
 
@@ -224,13 +224,13 @@ int Read(unsigned char* into, size_t size, int timeoutMs) {
 
 int EscapeWaitMs() {
   LookAtStreams();
-  return InConsole ? EscapeAlone : -1;
+  return InConsole ? EscapeAlone : WaitForever;
 }
 
 // A write that fails ends the program at once, writing nothing more.
 [[noreturn]] void WriteFailed() {
   PutModesBack();
-  Exit(1);
+  EndProgram(1);
 }
 
 void WriteAll(const char* bytes, size_t size) {
@@ -288,10 +288,6 @@ void Restore() {
   PutModesBack();
 }
 
-void End(int status) {
-  Exit(status);
-}
-
 void ReadLocalTime(TimeOfDay& time) {
   SYSTEMTIME now;
   GetLocalTime(&now);
@@ -312,7 +308,7 @@ const Platform SystemPlatform = {
     .BreakNoted = BreakNoted,
     .DropInput = DropInput,
     .Restore = Restore,
-    .End = End,
+    .EndProgram = EndProgram,
     .ReadTimeOfDay = ReadLocalTime,
     .EscapeWaitMs = EscapeWaitMs,
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "console/console.h"
+#include "console/program_end.h"
 
 namespace driver {
 namespace {

@@ -1,3 +1,4 @@
+#include "console/clock.h"
 #include "console/console.h"
 #include "report/report.h"
 

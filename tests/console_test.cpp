@@ -3,20 +3,14 @@
 #include "console/console.h"
 
 #include <gtest/gtest.h>
-#include <pty.h>
-#include <signal.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <climits>
 #include <regex>
 #include <string>
 #include <vector>
 
-#include "console/platform.h"
-#include "tests/support/child_process.h"
+#include "console/number_rules.h"
+#include "console/program_end.h"
 #include "tests/support/memory_terminal.h"
 
 using testing_support::MemorySetup;
@@ -368,60 +362,78 @@ TEST(Console, WriteErrorTextGoesToStandardErrorWholeAndLeavesTheScreen) {
   EXPECT_EQ(run.Status, -1);
 }
 
-// Each frame keeps bytes of its own, so the calls never end short of the
-// stack's limit.
-int Deeper(int depth) {
-  volatile char frame[4096];
-  frame[0] = static_cast<char>(depth);
-  return depth < 0 ? 0 : Deeper(depth + 1) + frame[0];
+// A Ctrl-C is acted on at the next wait for a key, or once a statement's
+// output is written whole: the keys not yet read go, and "^C" and a line end
+// follow what the screen holds.
+TEST(Console, CtrlCDropsTheKeysNotYetReadAndEndsWithStatus255) {
+  auto statement = [] {
+    console::WriteText("PI:=3.", 0);
+    console::CheckIO();
+    console::WriteText("14159", 0);
+    console::CheckIO();
+  };
+  const struct {
+    const char* Name;
+    std::string Input;
+    size_t BreakAt;
+    std::function<void()> Body;
+    std::string Screen;
+  } cases[] = {
+      {"in a typed line", "1234\n", 2, ReadAll, "12^C\n"},
+      {"before any key", "20\n", 0, ReadAll, "^C\n"},
+      {"after a line", "20\n30\n", 3, ReadAll, "20\n^C\n"},
+      {"during a statement's output", "", 0, statement, "PI:=3.^C\n"},
+  };
+  for (const auto& c : cases) {
+    auto run = RunInMemory(MemorySetup{.Input = c.Input, .BreakAt = c.BreakAt}, c.Body);
+    EXPECT_EQ(run.Screen, c.Screen) << c.Name;
+    EXPECT_EQ(run.Status, 255) << c.Name;
+    EXPECT_TRUE(run.InputDropped) << c.Name;
+  }
 }
 
-TEST(SystemPlatform, GivesALocalTimeOfDay) {
-  console::UsePlatform(console::SystemPlatform);
-  console::TimeOfDay now;
-  console::ReadTimeOfDay(now);
-  EXPECT_GE(now.Hour, 0);
-  EXPECT_LE(now.Hour, 23);
-  EXPECT_GE(now.Minute, 0);
-  EXPECT_LE(now.Minute, 59);
-  EXPECT_GE(now.Second, 0);
-  EXPECT_LE(now.Second, 60);  // a leap second
-  EXPECT_GE(now.Hundredth, 0);
-  EXPECT_LE(now.Hundredth, 99);
+// A write that fails ends the program with it: nothing after it is written.
+TEST(Console, AFailedWriteEndsTheProgramWithStatus1) {
+  auto twoStatements = [] {
+    console::WriteText("ab", 0);
+    console::CheckIO();
+    console::WriteText("cd", 0);
+    console::CheckIO();
+  };
+  const struct {
+    const char* Name;
+    bool OutputIsTerminal;
+    int FailingWrite;
+    std::vector<std::string> Writes;
+  } cases[] = {
+      {"the second statement's at a terminal", AtATerminal, 2, {"ab"}},
+      {"the first statement's at a terminal", AtATerminal, 1, {}},
+      {"the last write, into a pipe", false, 1, {}},
+  };
+  for (const auto& c : cases) {
+    auto run = RunInMemory(
+        MemorySetup{
+            .Input = "", .OutputIsTerminal = c.OutputIsTerminal, .FailingWrite = c.FailingWrite},
+        twoStatements);
+    EXPECT_EQ(run.Writes, c.Writes) << c.Name;
+    EXPECT_EQ(run.Status, 1) << c.Name;
+  }
 }
 
-// The handlers run on a stack of their own: a stack overflow still puts the
-// terminal's settings back, then ends by SIGSEGV.
-TEST(SystemPlatform, AStackOverflowStillPutsTheSettingsBack) {
-  int master, slave;
-  ASSERT_EQ(openpty(&master, &slave, nullptr, nullptr, nullptr), 0);
-  struct termios before;
-  tcgetattr(slave, &before);
-  pid_t child = fork();
-  if (child == 0) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    struct rlimit stack = {1 << 20, 1 << 20}, noCore = {0, 0};
-    setrlimit(RLIMIT_STACK, &stack);
-    setrlimit(RLIMIT_CORE, &noCore);
-    signal(SIGSEGV, SIG_DFL);
-    console::UsePlatform(console::SystemPlatform);
-    console::SetUpConsole();
-    _exit(Deeper(1));
+// Back in the foreground after a stop, the line typed so far is shown again
+// on a row of its own, and the keys after it join it.
+TEST(LineEditor, AResumedReadShowsTheLineTypedSoFarAgain) {
+  const KeyCase cases[] = {
+      {"keys typed before the stop", "123\n", {123}, "12\n123\n", 0},
+      {"an empty line shows nothing", "20\n", {20}, "20\n", 0},
+  };
+  const std::vector<size_t> resumes[] = {{2}, {0}};
+  for (size_t i = 0; i < std::size(cases); i++) {
+    const KeyCase& c = cases[i];
+    auto run = RunInMemory(MemorySetup{.Input = c.Input, .Resumes = resumes[i]}, ReadAll);
+    EXPECT_EQ(Values, c.Read) << c.Name;
+    EXPECT_EQ(run.Screen, c.Screen) << c.Name;
   }
-  int status = 0;
-  for (int waited = 0; waitpid(child, &status, WNOHANG) == 0; waited++) {
-    if (waited == 2000) kill(child, SIGKILL);  // twenty seconds
-    usleep(10000);
-  }
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGSEGV) << status;
-  struct termios after;
-  tcgetattr(slave, &after);
-  EXPECT_TRUE(testing_support::SameSettings(after, before));
-  close(master);
-  close(slave);
 }
 
 }  // namespace

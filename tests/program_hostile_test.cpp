@@ -19,22 +19,13 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/pi_decimals.h"
+#include "tests/support/program_texts.h"
 
 using namespace testing_support;
 
 namespace {
 
-const std::string Prompt = "INPUT NO. DECIMAL PLACES N < 2150\n";
-const std::string TitleAndPrompt =
-    "                        THE COMPUTATION OF PI\n"
-    "                     -----------------------------\n" +
-    Prompt;
-
-std::string Repeat(const std::string& text, int times) {
-  std::string out;
-  for (int i = 0; i < times; i++) out += text;
-  return out;
-}
+const std::string TitleAndPrompt = Title + Prompt;
 
 std::string RandomBytes(unsigned seed, size_t size) {
   std::mt19937 random(seed);
@@ -565,6 +556,26 @@ TEST(Clock, WhereTheLocalTimeCannotBeHadTheRowsHoldUtcOrZeros) {
     EXPECT_EQ(rows, 2) << end.Output;
     EXPECT_NE(end.Output.find("TOTAL    TIME :=0:0:0."), std::string::npos) << end.Output;
   }
+}
+
+// The hundredths are the fraction of the second cut short, never rounded up
+// (which would show 100): a wall clock held at .999999999 of a second shows
+// 99 of them, and hour, minute and second as the test's own local time.
+TEST(Clock, HundredthsAreTheFractionOfTheSecondTruncated) {
+  if (Emulated()) GTEST_SKIP() << "the preloaded library would reach the emulator itself";
+  Launch launch;
+  launch.FixedClock = "1700000000.999999999";
+  auto end = RunProgram(launch, "20\n");
+  EXPECT_EQ(end.Status, 0);
+  const std::time_t held = 1700000000;
+  struct tm local;
+  ASSERT_NE(localtime_r(&held, &local), nullptr);
+  const std::string shown = std::to_string(local.tm_hour) + ":" + std::to_string(local.tm_min) +
+                            ":" + std::to_string(local.tm_sec) + ".99\n";
+  EXPECT_NE(end.Output.find("STARTING TIME :=" + shown + "ENDING   TIME :=" + shown +
+                            "TOTAL    TIME :=0:0:0.0\n"),
+            std::string::npos)
+      << end.Output;
 }
 
 }  // namespace

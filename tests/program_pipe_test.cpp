@@ -6,15 +6,14 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/pi_decimals.h"
+#include "tests/support/program_texts.h"
 
+using testing_support::Prompt;
 using testing_support::RunPiped;
+using testing_support::Title;
 
 namespace {
 
-const std::string Title =
-    "                        THE COMPUTATION OF PI\n"
-    "                     -----------------------------\n";
-const std::string Prompt = "INPUT NO. DECIMAL PLACES N < 2150\n";
 const std::string TimeRows =
     "STARTING TIME :=\\d{1,2}:\\d{1,2}:\\d{1,2}\\.\\d{1,2}\n"
     "ENDING   TIME :=\\d{1,2}:\\d{1,2}:\\d{1,2}\\.\\d{1,2}\n"

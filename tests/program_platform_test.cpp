@@ -17,19 +17,11 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/program_texts.h"
 
 using namespace testing_support;
 
 namespace {
-
-const std::string PromptText = "INPUT NO. DECIMAL PLACES N < 2150";
-const std::string Listing15 = "PI:=3.14159 26535 89793 \r\n";
-
-std::string Repeat(const std::string& text, int times) {
-  std::string out;
-  for (int i = 0; i < times; i++) out += text;
-  return out;
-}
 
 bool InTheConsolesMode(const struct termios& now) {
   return !(now.c_lflag & (ICANON | ECHO));

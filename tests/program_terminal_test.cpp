@@ -3,6 +3,7 @@
 // key, so that every key meets the program waiting for it.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -11,12 +12,11 @@
 #include <vector>
 
 #include "tests/support/child_process.h"
+#include "tests/support/program_texts.h"
 
 using namespace testing_support;
 
 namespace {
-
-const char* const PromptText = "INPUT NO. DECIMAL PLACES N < 2150";
 
 struct AtTerminal : ::testing::Test {
   Terminal T;
@@ -109,6 +109,28 @@ TEST_F(AtTerminal, CtrlCInTheMiddleOfALineIsWrittenAfterIt) {
   EXPECT_TRUE(SettingsRestored(T));
 }
 
+// Keys typed ahead of a Ctrl-C go with it, and are not left for the shell to
+// read. They are typed while the echo of the key before them is slowed, so
+// that none of them is read before the Ctrl-C is acted on.
+TEST(CtrlC, DropsTheKeysTypedAheadOfIt) {
+  if (Emulated()) GTEST_SKIP() << "the preloaded library would reach the emulator itself";
+  Terminal t;
+  Launch launch;
+  launch.SlowCall = "write";
+  ASSERT_TRUE(StartAtTerminal(t, nullptr, launch));
+  ASSERT_TRUE(WaitForText(t, PromptText));
+  SendKeys(t, "1");
+  ASSERT_TRUE(WaitForSlowCall(t, SlowCallIs::Pausing));
+  SendKeys(t, "23\x03");
+  auto end = WaitForEnd(t);
+  EXPECT_EQ(end.Status, 255);
+  EXPECT_NE(end.Output.find("\r\n1^C\r\n"), std::string::npos) << end.Output;
+  int unread = -1;
+  ASSERT_EQ(ioctl(t.Slave, FIONREAD, &unread), 0);
+  EXPECT_EQ(unread, 0);
+  CloseTerminal(t);
+}
+
 TEST_F(AtTerminal, CtrlDOnAnEmptyLineEndsWithStatus0) {
   SendKeys(T, "\x04");
   auto end = WaitForEnd(T);
@@ -162,9 +184,6 @@ bool WaitForTheConsolesMode(Terminal& t, double seconds = 20) {
   }
   return false;
 }
-
-const std::string Listing20 = "PI:=3.14159 26535 89793 23846 \r\n";
-const std::string Listing15 = "PI:=3.14159 26535 89793 \r\n";
 
 // Types `keys` and Enter: the keys echo once, then a pass lists `listing`,
 // its rows ended by CR LF, and the prompt comes again.

@@ -85,14 +85,19 @@ TEST(PrintTimeReport, ThreeRowsWithoutLeadingZeros) {
             "TOTAL    TIME :=0:0:0.0\n");
 }
 
+// Fields of distinct values, so that no field can be taken from another's place.
 TEST(ReadClock, TakesEachFieldFromTheSystemsClock) {
-  testing_support::memory_terminal::Clock = {23, 59, 59, 99};
-  ClockTime now = {};
-  RunInMemory("", [&] { report::ReadClock(now); });
-  EXPECT_EQ(now.Hour, 23);
-  EXPECT_EQ(now.Minute, 59);
-  EXPECT_EQ(now.Second, 59);
-  EXPECT_EQ(now.Hundredth, 99);
+  const ClockTime clocks[] = {{23, 59, 58, 99}, {1, 2, 3, 4}, {12, 34, 56, 78}};
+  for (const ClockTime& clock : clocks) {
+    testing_support::memory_terminal::Clock = {clock.Hour, clock.Minute, clock.Second,
+                                               clock.Hundredth};
+    ClockTime now = {};
+    RunInMemory("", [&] { report::ReadClock(now); });
+    EXPECT_EQ(now.Hour, clock.Hour);
+    EXPECT_EQ(now.Minute, clock.Minute);
+    EXPECT_EQ(now.Second, clock.Second);
+    EXPECT_EQ(now.Hundredth, clock.Hundredth);
+  }
 }
 
 }  // namespace

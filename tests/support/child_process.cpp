@@ -42,7 +42,8 @@ std::vector<std::string> LauncherWords() {
 }
 
 // The environment with the preloaded library that slows the launch's call,
-// telling of each pause on the FIFO `notes`, and fails its failing calls.
+// telling of each pause on the FIFO `notes`, fails its failing calls and
+// holds the wall clock where it is told.
 // Under the sanitizers the library comes before their runtime, which they
 // accept only when told to.
 std::vector<std::string> SlowingEnvironment(const Launch& launch, const std::string& notes) {
@@ -62,6 +63,9 @@ std::vector<std::string> SlowingEnvironment(const Launch& launch, const std::str
   if (launch.FailingCalls) {
     environment.push_back(std::string("MACHIN_FAILING_CALLS=") + launch.FailingCalls);
   }
+  if (launch.FixedClock) {
+    environment.push_back(std::string("MACHIN_FIXED_CLOCK=") + launch.FixedClock);
+  }
   return environment;
 }
 
@@ -77,7 +81,8 @@ struct Command {
     Words.insert(Words.end(), launch.Args.begin(), launch.Args.end());
     for (std::string& word : Words) Argv.push_back(word.data());
     Argv.push_back(nullptr);
-    if (launch.SlowCall || launch.FailingCalls) Environment = SlowingEnvironment(launch, notes);
+    if (launch.SlowCall || launch.FailingCalls || launch.FixedClock)
+      Environment = SlowingEnvironment(launch, notes);
     for (std::string& entry : Environment) Envp.push_back(entry.data());
     Envp.push_back(nullptr);
   }

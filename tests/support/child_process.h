@@ -62,6 +62,9 @@ struct Launch {
   // system cannot answer them ("localtime_r", "gmtime_r" or both, in one
   // string). Not under an emulator.
   const char* FailingCalls = nullptr;
+  // What the wall clock shows at every reading, "SECONDS.NANOSECONDS" since
+  // the epoch, through the same library. Not under an emulator.
+  const char* FixedClock = nullptr;
 };
 
 // How long each slowed call pauses.

@@ -4,8 +4,12 @@
 // must not return (it may throw), and a clock that shows what it is set to.
 // Either stream may be told to act as a terminal (neither does unless told),
 // and the input may hold pauses where a timed read runs out of time, so that
-// the timing rules need no real clock. No Ctrl-C ever comes. Written whole in
-// this header, so that whatever uses it needs no source of its own.
+// the timing rules need no real clock. A Ctrl-C may come once the input is
+// read up to a given point and the console waits for more (the keys after it
+// are then never read, but dropped), a read may come back resumed at given points, as after a stop
+// and a return to the foreground, and a given write may fail, which ends the
+// program with status 1 as the system's write does. Written whole in this
+// header, so that whatever uses it needs no source of its own.
 #pragma once
 
 #include <algorithm>
@@ -18,6 +22,7 @@
 
 #include "console/console.h"
 #include "console/platform.h"
+#include "console/program_end.h"
 
 namespace testing_support {
 namespace memory_terminal {
@@ -31,39 +36,64 @@ inline console::TimeOfDay Clock;                        // what the clock shows
 inline bool InputIsTerminal, OutputIsTerminal;          // which streams act as terminals
 inline std::vector<size_t> Pauses;  // where the keys stop for longer than any wait, in order
 inline size_t PausesPassed;
+inline std::vector<size_t> Resumes;  // where a read comes back resumed, in order
+inline size_t ResumesPassed;
+constexpr size_t NoBreak = static_cast<size_t>(-1);
+inline size_t BreakAt = NoBreak;  // a Ctrl-C comes once the keys up to here are read
+inline bool BreakSeen;            // and the console has waited for more (at 0: at once)
+inline int FailingWrite;          // the write, counted from 1, that fails (0: none)
+inline int WritesMade;
+inline bool InputDropped;  // DropInput was called
 
 inline void SetUp() {}
 inline bool IsTerminal(console::Stream stream) {
   return stream == console::Stream::Input ? InputIsTerminal : OutputIsTerminal;
 }
-// Reads at most up to the next pause. At a pause a timed read runs out of
-// time, and a read without a limit waits through it.
+inline bool BreakNoted() {
+  return BreakSeen;
+}
+inline bool Due(const std::vector<size_t>& marks, size_t passed) {
+  return passed < marks.size() && InputPos == marks[passed];
+}
+inline size_t Before(const std::vector<size_t>& marks, size_t passed, size_t end) {
+  return passed < marks.size() ? std::min(end, marks[passed]) : end;
+}
+// Reads at most up to the next pause, resume or Ctrl-C. At a pause a timed
+// read runs out of time, and a read without a limit waits through it.
 inline int Read(unsigned char* into, size_t size, int timeoutMs) {
-  if (PausesPassed < Pauses.size() && InputPos == Pauses[PausesPassed]) {
+  if (InputPos >= BreakAt) BreakSeen = true;
+  if (BreakSeen) return console::ReadNothing;
+  if (Due(Resumes, ResumesPassed)) {
+    ResumesPassed++;
+    return console::ReadResumed;
+  }
+  if (Due(Pauses, PausesPassed)) {
     PausesPassed++;
     if (timeoutMs >= 0) return console::ReadNothing;
   }
-  size_t end = PausesPassed < Pauses.size() ? Pauses[PausesPassed] : InputSize;
+  size_t end = Before(Pauses, PausesPassed, Before(Resumes, ResumesPassed, InputSize));
+  end = std::max(InputPos, std::min(end, BreakAt));
   size_t count = std::min(size, end - InputPos);
   std::memcpy(into, Input + InputPos, count);
   InputPos += count;
   return static_cast<int>(count);  // 0, console::ReadEnded, once all is read
 }
+inline void EndProgram(int status) {
+  if (End) End(status);
+  std::abort();  // End must not return
+}
 inline void Write(const char* bytes, size_t size) {
+  if (++WritesMade == FailingWrite) EndProgram(1);
   if (Output) Output(bytes, size);
 }
 inline void WriteError(const char* bytes, size_t size) {
   if (Errors) Errors(bytes, size);
 }
-inline bool BreakNoted() {
-  return false;
+inline void DropInput() {
+  InputPos = InputSize;
+  InputDropped = true;
 }
-inline void DropInput() {}
 inline void Restore() {}
-inline void Ends(int status) {
-  if (End) End(status);
-  std::abort();  // End must not return
-}
 inline void ReadTimeOfDay(console::TimeOfDay& time) {
   time = Clock;
 }
@@ -77,7 +107,7 @@ inline const console::Platform Table = {
     .BreakNoted = BreakNoted,
     .DropInput = DropInput,
     .Restore = Restore,
-    .End = Ends,
+    .EndProgram = EndProgram,
     .ReadTimeOfDay = ReadTimeOfDay,
 };
 
@@ -85,7 +115,7 @@ inline const console::Platform Table = {
 
 // Makes the console read `input`, hand its output to `output` and its end to
 // `end` (and standard error to `errors`), with all its state as at the start;
-// no pauses, and neither stream a terminal.
+// no pauses, resumes, Ctrl-C or failing write, and neither stream a terminal.
 inline void UseMemoryTerminal(const char* input, size_t size,
                               void (*output)(const char* bytes, size_t size),
                               void (*end)(int status),
@@ -99,6 +129,13 @@ inline void UseMemoryTerminal(const char* input, size_t size,
   memory_terminal::InputIsTerminal = memory_terminal::OutputIsTerminal = false;
   memory_terminal::Pauses.clear();
   memory_terminal::PausesPassed = 0;
+  memory_terminal::Resumes.clear();
+  memory_terminal::ResumesPassed = 0;
+  memory_terminal::BreakAt = memory_terminal::NoBreak;
+  memory_terminal::BreakSeen = false;
+  memory_terminal::FailingWrite = 0;
+  memory_terminal::WritesMade = 0;
+  memory_terminal::InputDropped = false;
   console::UsePlatform(memory_terminal::Table);
 }
 
@@ -108,6 +145,9 @@ struct MemorySetup {
   std::vector<size_t> Pauses = {};  // where in Input the user pauses, longer than any wait
   bool InputIsTerminal = false;
   bool OutputIsTerminal = false;
+  std::vector<size_t> Resumes = {};           // where in Input a read comes back resumed
+  size_t BreakAt = memory_terminal::NoBreak;  // where in Input the user presses Ctrl-C
+  int FailingWrite = 0;                       // the write, counted from 1, that fails
 };
 
 struct MemoryRun {
@@ -115,6 +155,8 @@ struct MemoryRun {
   std::vector<std::string> Writes;  // the same, as the console handed it over, write by write
   std::string Errors;               // everything written to standard error
   int Status = -1;                  // exit status, or -1 when the code returned normally
+                                    //   and its last output was written
+  bool InputDropped = false;        // the keys not yet read were dropped
 };
 
 namespace memory_terminal {
@@ -143,6 +185,10 @@ inline MemoryRun RunInMemory(const MemorySetup& setup, const std::function<void(
   UseMemoryTerminal(setup.Input.data(), setup.Input.size(), memory_terminal::CaptureScreen,
                     memory_terminal::Throw, memory_terminal::CaptureErrors);
   memory_terminal::Pauses = setup.Pauses;
+  memory_terminal::Resumes = setup.Resumes;
+  memory_terminal::BreakAt = setup.BreakAt;
+  memory_terminal::BreakSeen = setup.BreakAt == 0;
+  memory_terminal::FailingWrite = setup.FailingWrite;
   memory_terminal::InputIsTerminal = setup.InputIsTerminal;
   memory_terminal::OutputIsTerminal = setup.OutputIsTerminal;
   bool returned = false;
@@ -152,8 +198,9 @@ inline MemoryRun RunInMemory(const MemorySetup& setup, const std::function<void(
     returned = true;
     console::EndProgram(0);  // hands over what the body left in the buffer
   } catch (const memory_terminal::Ended& ended) {
-    if (!returned) run.Status = ended.Status;
+    if (!returned || ended.Status != 0) run.Status = ended.Status;  // the last write may fail
   }
+  run.InputDropped = memory_terminal::InputDropped;
   memory_terminal::Running = nullptr;
   return run;
 }

@@ -7,6 +7,8 @@
 // the FIFO MACHIN_SLOW_NOTES as its pause begins and 'd' once the call is
 // done. MACHIN_FAILING_CALLS names calls that fail instead, as where the
 // system cannot give their answer ("localtime_r", "gmtime_r", or both).
+// MACHIN_FIXED_CLOCK ("SECONDS.NANOSECONDS") is what the wall clock
+// (CLOCK_REALTIME) shows at every reading.
 // Everything here may run in a signal handler: only calls that are
 // async-signal-safe, and the real functions found before the program starts.
 #include <dlfcn.h>
@@ -31,6 +33,7 @@ using PpollCall = int (*)(struct pollfd*, nfds_t, const struct timespec*, const 
 using KillCall = int (*)(pid_t, int);
 using WriteCall = ssize_t (*)(int, const void*, size_t);
 using TimeCall = struct tm* (*)(const time_t*, struct tm*);
+using ClockCall = int (*)(clockid_t, struct timespec*);
 
 TcsetattrCall RealTcsetattr;
 PollCall RealPoll;
@@ -38,9 +41,12 @@ PpollCall RealPpoll;
 KillCall RealKill;
 WriteCall RealWrite;
 TimeCall RealLocaltime, RealGmtime;
+ClockCall RealClockGettime;
 bool SlowTcsetattr, SlowPoll, SlowKill, SlowWrite;
 bool FailLocaltime, FailGmtime;
 const char* Notes;
+bool ClockFixed;
+struct timespec FixedClock;
 
 __attribute__((constructor)) void FindTheRealCalls() {
   RealTcsetattr = reinterpret_cast<TcsetattrCall>(dlsym(RTLD_NEXT, "tcsetattr"));
@@ -50,6 +56,7 @@ __attribute__((constructor)) void FindTheRealCalls() {
   RealWrite = reinterpret_cast<WriteCall>(dlsym(RTLD_NEXT, "write"));
   RealLocaltime = reinterpret_cast<TimeCall>(dlsym(RTLD_NEXT, "localtime_r"));
   RealGmtime = reinterpret_cast<TimeCall>(dlsym(RTLD_NEXT, "gmtime_r"));
+  RealClockGettime = reinterpret_cast<ClockCall>(dlsym(RTLD_NEXT, "clock_gettime"));
   const char* call = std::getenv("MACHIN_SLOW_CALL");
   SlowTcsetattr = call && std::strcmp(call, "tcsetattr") == 0;
   SlowPoll = call && std::strcmp(call, "poll") == 0;
@@ -59,6 +66,13 @@ __attribute__((constructor)) void FindTheRealCalls() {
   const char* failing = std::getenv("MACHIN_FAILING_CALLS");
   FailLocaltime = failing && std::strstr(failing, "localtime_r");
   FailGmtime = failing && std::strstr(failing, "gmtime_r");
+  const char* fixed = std::getenv("MACHIN_FIXED_CLOCK");
+  char* fraction = nullptr;
+  if (fixed) FixedClock.tv_sec = static_cast<time_t>(std::strtoll(fixed, &fraction, 10));
+  if (fraction && *fraction == '.') {
+    FixedClock.tv_nsec = std::strtol(fraction + 1, nullptr, 10);
+    ClockFixed = true;
+  }
 }
 
 void Tell(char what) {
@@ -155,4 +169,10 @@ extern "C" struct tm* localtime_r(const time_t* when, struct tm* into) noexcept 
 
 extern "C" struct tm* gmtime_r(const time_t* when, struct tm* into) noexcept {
   return FailedOr(FailGmtime, RealGmtime, when, into);
+}
+
+extern "C" int clock_gettime(clockid_t clock, struct timespec* now) noexcept {
+  if (!ClockFixed || clock != CLOCK_REALTIME) return RealClockGettime(clock, now);
+  *now = FixedClock;
+  return 0;
 }

@@ -8,30 +8,9 @@ source "$(dirname "$0")/common.sh"
 
 title_and_prompt=$'                        THE COMPUTATION OF PI\r\n                     -----------------------------\r\nINPUT NO. DECIMAL PLACES N < 2150\r\n'
 
-# The expected session of every N from 1 to 2158, one after the other.
-every_n_expected() {
-  perl -e '
-    open(my $f, "<", $ARGV[0]) or die; my $pi = <$f>; chomp $pi;
-    my $prompt = "INPUT NO. DECIMAL PLACES N < 2150\n";
-    print " " x 24, "THE COMPUTATION OF PI\n", " " x 21, "-" x 29, "\n", $prompt;
-    for my $n (1 .. 2158) {
-      print "$n\n";
-      my $full = int($n / 50);
-      for my $row (0 .. $full - 1) {
-        print $row == 0 ? "PI:=3." : " " x 6;
-        print substr($pi, $row * 50 + $_ * 5, 5), " " for 0 .. 9;
-        printf "  %4d  PL    \n", 50 * ($row + 1);
-      }
-      print $full == 0 ? "PI:=3." : " " x 6;
-      for my $i ($full * 50 .. $n - 1) {
-        print substr($pi, $i, 1);
-        print " " if ($i + 1) % 5 == 0;
-      }
-      print "\n\n";
-      print "$_ TIME :=<clock>\n" for "STARTING", "ENDING  ", "TOTAL   ";
-      print $prompt;
-    }' "$sources/data/pi_decimals.txt"
-}
+# The expected session of every N from 1 to 2158, one after the other, from
+# the tests' own listing model.
+every_n_expected() { run "$helpers/expected_session.exe"; }
 
 every_n() {
   seq 1 2158 | run "$program" | cat > "$work/out"
