@@ -18,57 +18,11 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/program_texts.h"
+#include "tests/support/terminal_steps.h"
 
 using namespace testing_support;
 
 namespace {
-
-bool InTheConsolesMode(const struct termios& now) {
-  return !(now.c_lflag & (ICANON | ECHO));
-}
-
-// The prompt is shown and the terminal is in the console's mode.
-void WaitsAtThePrompt(Terminal& t) {
-  ASSERT_TRUE(WaitForText(t, PromptText));
-  ASSERT_TRUE(WaitForSettings(t, InTheConsolesMode));
-  Drain(t);
-}
-
-// Types `keys`, waiting for the echo of each piece, on a line of its own
-// after the prompt.
-void Types(Terminal& t, const std::vector<std::string>& keys) {
-  std::string echoed = PromptText + "\r\n";
-  for (const std::string& piece : keys) {
-    SendKeys(t, piece);
-    echoed += piece;
-    ASSERT_TRUE(WaitForText(t, echoed));
-  }
-}
-
-// Types `keys` and Enter: the screen then shows `shown`, then the rest of a
-// pass, and the prompt comes again.
-void PassRuns(Terminal& t, const std::string& keys, const std::string& shown) {
-  const size_t from = t.Screen.size();
-  SendKeys(t, keys + "\r");
-  ASSERT_TRUE(WaitForText(t, "TOTAL    TIME :=", from));
-  EXPECT_EQ(t.Screen.compare(from, shown.size(), shown), 0) << t.Screen.substr(from);
-  ASSERT_TRUE(WaitForText(t, PromptText, from));
-  Drain(t);
-}
-
-// Ctrl-C ends the program with status 255, the screen ending in `shown`,
-// the settings back as `expected`.
-void CtrlCEnds(Terminal& t, const std::string& shown, const struct termios& expected,
-               const std::string& keys = "\x03") {
-  SendKeys(t, keys);
-  auto end = WaitForEnd(t);
-  EXPECT_FALSE(end.TimedOut);
-  EXPECT_EQ(end.Status, 255);
-  EXPECT_TRUE(end.Output.size() >= shown.size() &&
-              end.Output.compare(end.Output.size() - shown.size(), shown.size(), shown) == 0)
-      << end.Output;
-  EXPECT_TRUE(SameSettings(SettingsNow(t), expected));
-}
 
 // Whether the program has ended; it is left to WaitForEnd to collect.
 bool HasEnded(const Terminal& t) {

@@ -13,6 +13,7 @@
 
 #include "tests/support/child_process.h"
 #include "tests/support/program_texts.h"
+#include "tests/support/terminal_steps.h"
 
 using namespace testing_support;
 
@@ -148,66 +149,6 @@ TEST_F(AtTerminal, MalformedNumberEndsWithStatus106AndRestoresTheSettings) {
 
 // ---- The console's mode, whatever the settings found, and job control ----
 
-// What the console's mode must hold, by the platform's rules; the empty
-// string when it holds all of it, else the stty words of what is missing.
-std::string NotTheConsolesMode(const struct termios& s) {
-  std::string missing;
-  auto need = [&](bool holds, const char* words) {
-    if (!holds) missing += std::string(words) + " ";
-  };
-  need(!(s.c_lflag & ICANON), "-icanon");
-  need(!(s.c_lflag & ECHO), "-echo");
-  need(s.c_lflag & ISIG, "isig");
-  need(s.c_lflag & NOFLSH, "noflsh");
-  need(!(s.c_iflag & IXON), "-ixon");
-  need(!(s.c_iflag & (ICRNL | INLCR | IGNCR | ISTRIP | IUCLC)),
-       "-icrnl -inlcr -igncr -istrip -iuclc");
-  need(s.c_oflag & OPOST, "opost");
-  need(s.c_oflag & ONLCR, "onlcr");
-  need(!(s.c_oflag & (OLCUC | OCRNL | ONOCR | ONLRET | OFILL | OFDEL)),
-       "-olcuc -ocrnl -onocr -onlret -ofill -ofdel");
-  need(!(s.c_oflag & (NLDLY | CRDLY | TABDLY | BSDLY | VTDLY | FFDLY)), "nl0 cr0 tab0 bs0 vt0 ff0");
-  need(s.c_cc[VMIN] == 1, "min 1");
-  need(s.c_cc[VTIME] == 0, "time 0");
-  need(s.c_cc[VINTR] == 3, "intr ^C");
-  need(s.c_cc[VQUIT] == _POSIX_VDISABLE, "quit undef");
-  need(s.c_cc[VSUSP] == _POSIX_VDISABLE, "susp undef");
-  return missing;
-}
-
-// Reads the screen until the terminal is in the console's mode; false if
-// `seconds` pass first.
-bool WaitForTheConsolesMode(Terminal& t, double seconds = 20) {
-  for (int waited = 0; waited < seconds * 1000; waited += 20) {
-    if (NotTheConsolesMode(SettingsNow(t)).empty()) return true;
-    Drain(t, 20);
-  }
-  return false;
-}
-
-// Types `keys` and Enter: the keys echo once, then a pass lists `listing`,
-// its rows ended by CR LF, and the prompt comes again.
-void RunsAPass(Terminal& t, const std::string& keys = "20",
-               const std::string& listing = Listing20) {
-  size_t from = t.Screen.size();
-  SendKeys(t, keys + "\r");
-  ASSERT_TRUE(WaitForText(t, "TOTAL    TIME :=", from));
-  const std::string expected = keys + "\r\n" + listing;
-  EXPECT_EQ(t.Screen.compare(from, expected.size(), expected), 0) << t.Screen.substr(from);
-  ASSERT_TRUE(WaitForText(t, PromptText, from));
-  Drain(t);
-}
-
-// Ctrl-C ends the program with status 255, the settings back as `expected`.
-void CtrlCEndsIt(Terminal& t, const struct termios& expected) {
-  SendKeys(t, "\x03");
-  auto end = WaitForEnd(t);
-  EXPECT_FALSE(end.TimedOut);
-  EXPECT_EQ(end.Status, 255);
-  EXPECT_TRUE(end.Output.size() >= 4 && end.Output.substr(end.Output.size() - 4) == "^C\r\n");
-  EXPECT_TRUE(SameSettings(SettingsNow(t), expected));
-}
-
 struct FoundSettings {
   const char* Stty;  // what the user ran before starting the program
   void (*Change)(struct termios& settings);
@@ -250,8 +191,8 @@ TEST(SettingsFound, TheConsolesModeIsItsOwnAndTheSettingsComeBackExactly) {
     ASSERT_TRUE(WaitForText(t, PromptText));
     Drain(t);
     EXPECT_EQ(NotTheConsolesMode(SettingsNow(t)), "");
-    RunsAPass(t);
-    CtrlCEndsIt(t, t.Before);
+    PassRuns(t, "20", "20\r\n" + Listing20);
+    CtrlCEnds(t, "^C\r\n", t.Before);
     CloseTerminal(t);
   }
 }
@@ -293,8 +234,8 @@ TEST(JobControl, StoppedAndContinuedTheProgramSetsItsModeAgainAndKeepsTheLine) {
   // The line shown again, before the pass reads the screen from its keys on
   // (under an emulator the SIGCONT may reach the program late).
   ASSERT_TRUE(WaitForText(t, "\r\n1", stopped));
-  RunsAPass(t, "5", Listing15);  // the 1 typed before is kept
-  CtrlCEndsIt(t, shell);
+  PassRuns(t, "5", "5\r\n" + Listing15);  // the 1 typed before is kept
+  CtrlCEnds(t, "^C\r\n", shell);
   CloseTerminal(t);
 }
 
@@ -312,10 +253,10 @@ TEST(JobControl, AStopThatTheKernelDropsLeavesTheConsolesModeAndTheLine) {
   ASSERT_TRUE(WaitForText(t, "2150\r\n1"));
   for (int sig : {SIGTSTP, SIGTTIN, SIGTTOU}) kill(t.Child, sig);
   ASSERT_TRUE(WaitForTheConsolesMode(t));
-  RunsAPass(t, "5", Listing15);  // the 1 typed before is kept
+  PassRuns(t, "5", "5\r\n" + Listing15);  // the 1 typed before is kept
   int status = 0;
   EXPECT_EQ(waitpid(t.Child, &status, WNOHANG | WUNTRACED), 0) << "stopped or ended";
-  CtrlCEndsIt(t, t.Before);
+  CtrlCEnds(t, "^C\r\n", t.Before);
   CloseTerminal(t);
 }
 
@@ -327,8 +268,8 @@ TEST(JobControl, AJobBroughtToTheForegroundWhileRunningSetsItsModeThere) {
   EXPECT_TRUE(SettingsRestored(t)) << "the terminal is not the program's outside the foreground";
   ASSERT_TRUE(LeaderDoes(t, 'F'));  // as `fg` takes a job that runs: no SIGCONT
   ASSERT_TRUE(WaitForTheConsolesMode(t));
-  RunsAPass(t);
-  CtrlCEndsIt(t, t.Before);
+  PassRuns(t, "20", "20\r\n" + Listing20);
+  CtrlCEnds(t, "^C\r\n", t.Before);
   EXPECT_FALSE(WaitForReport(t, 'S', nullptr, 0)) << "it never stopped";
   CloseTerminal(t);
 }
