@@ -53,6 +53,18 @@ grep -q -x ' Permission is hereby granted, free of charge, to any person obtaini
   fail "no licence text"
 
 test -x "$work/root/usr/bin/machin-pi"
+# Hardened as Debian's own programs: any "no" fails. Control-flow protection
+# shows in a program only when every object linked carries its mark, the C
+# library's start files too, and Debian 12's do not: there the program's own
+# code is checked for it instead (on x86-64, main begins with endbr64).
+hardening=$(hardening-check --nocfprotection "$work/root/usr/bin/machin-pi" 2>&1) ||
+  fail "hardening-check failed: $hardening"
+echo "$hardening"
+grep -v '^ Control flow integrity:' <<<"$hardening" | grep -q ': no' && fail "the program is not hardened"
+if [ "$(field Architecture)" = amd64 ] && ! grep -q '^ Control flow integrity: yes' <<<"$hardening"; then
+  objdump -d --disassemble=main "$build/machin-pi" | grep -A1 '<main>:' | grep -q endbr64 ||
+    fail "main does not begin with endbr64: built without -fcf-protection"
+fi
 out=$(printf '20\n' | "$@" "$work/root/usr/bin/machin-pi")
 grep -q '^PI:=3.14159 26535 89793 23846 $' <<<"$out" || fail "the packaged program computes no pi"
 echo "package ok: $(basename "$deb"), lintian clean"
