@@ -40,6 +40,7 @@ const char* const HelpRows[] = {
 };
 #else
 constexpr const char* TryHelp = "Try 'machin-pi --help'.";
+// Windows has neither printf nor man: its rows name what it has.
 const char* const HelpRows[] = {
     "Usage: machin-pi [--help | --version]",
     "Computes pi to as many decimal places as you ask for (up to 2158) by Machin's",
@@ -49,12 +50,23 @@ const char* const HelpRows[] = {
     "  --help     show this text and exit",
     "  --version  show the version and exit",
     "",
+#if defined(_WIN32)
+    "At a console, type N after the prompt and press Enter; Backspace and Escape",
+    "edit the line, Ctrl-C stops the program, and Ctrl-Z on an empty line ends",
+    "the input.",
+    "From a pipe or a file, standard input is read by the same rules and echoed,",
+    "so that either of",
+    "  echo 20| machin-pi.exe > pi.txt                  (in cmd)",
+    "  '20' | .\\machin-pi.exe | Set-Content pi.txt     (in PowerShell)",
+    "writes into pi.txt what the screen would show.",
+#else
     "At a terminal, type N after the prompt and press Enter; Backspace and Escape",
     "edit the line, Ctrl-C stops the program, and Ctrl-D on an empty line (Ctrl-Z",
     "on Windows) ends the input.",
     "In a pipe, standard input is read by the same rules and echoed, so that",
     "  printf '20\\n' | machin-pi",
     "writes what the screen would show.",
+#endif
     "",
     "Exit status:",
     "  0    the input has ended, or --help or --version has answered",
@@ -63,8 +75,12 @@ const char* const HelpRows[] = {
     "  106  the line typed for N is not a whole number within 32 bits",
     "  255  Ctrl-C",
     "",
+#if defined(_WIN32)
+    "README.txt beside machin-pi.exe says more.",
+#else
     "The manual page: man machin-pi",
     "On Windows, README.txt beside machin-pi.exe says how to run it.",
+#endif
 };
 #endif
 

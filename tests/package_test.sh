@@ -53,6 +53,30 @@ grep -q -x ' Permission is hereby granted, free of charge, to any person obtaini
   fail "no licence text"
 
 test -x "$work/root/usr/bin/machin-pi"
+# Hardened as Debian's own programs: any "no" fails, with two checks made
+# another way. Control-flow protection shows in a program only when every
+# object linked carries its mark, the C library's start files too, and Debian
+# 12's do not: there the program's own code is checked for it instead (on
+# x86-64, main begins with endbr64). Fortified calls show only where the
+# compiler sees a size to check at run time; the program's own (read, poll
+# and ppoll) pass a buffer whose size the call cannot see or a count it
+# proves in bounds, so where none is fortified the build's flags must show
+# that the program's code was compiled for it.
+hardening=$(hardening-check --nocfprotection --nofortify "$work/root/usr/bin/machin-pi" 2>&1) ||
+  fail "hardening-check failed: $hardening"
+echo "$hardening"
+grep -v '^ Control flow integrity:\|^ Fortify Source functions:' <<<"$hardening" | grep -q ': no' &&
+  fail "the program is not hardened"
+if ! grep -q '^ Fortify Source functions: yes' <<<"$hardening"; then
+  for part in machin-pi machin_console machin_platform machin_engine machin_report machin_driver; do
+    grep -q -- '-D_FORTIFY_SOURCE=2' "$build/CMakeFiles/$part.dir/flags.make" ||
+      fail "$part is built without -D_FORTIFY_SOURCE=2"
+  done
+fi
+if [ "$(field Architecture)" = amd64 ] && ! grep -q '^ Control flow integrity: yes' <<<"$hardening"; then
+  objdump -d --disassemble=main "$build/machin-pi" | grep -A1 '<main>:' | grep -q endbr64 ||
+    fail "main does not begin with endbr64: built without -fcf-protection"
+fi
 out=$(printf '20\n' | "$@" "$work/root/usr/bin/machin-pi")
 grep -q '^PI:=3.14159 26535 89793 23846 $' <<<"$out" || fail "the packaged program computes no pi"
 echo "package ok: $(basename "$deb"), lintian clean"

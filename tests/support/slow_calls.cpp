@@ -127,6 +127,19 @@ extern "C" int ppoll(struct pollfd* fds, nfds_t count, const struct timespec* ti
   return Done(RealPpoll(fds, count, timeout, mask));
 }
 
+// The forms that a build with _FORTIFY_SOURCE calls where the compiler
+// cannot see the array's size: the same calls, after the same check.
+extern "C" int __poll_chk(struct pollfd* fds, nfds_t count, int timeoutMs, size_t fdsSize) {
+  if (count > fdsSize / sizeof *fds) std::abort();
+  return poll(fds, count, timeoutMs);
+}
+
+extern "C" int __ppoll_chk(struct pollfd* fds, nfds_t count, const struct timespec* timeout,
+                           const sigset_t* mask, size_t fdsSize) {
+  if (count > fdsSize / sizeof *fds) std::abort();
+  return ppoll(fds, count, timeout, mask);
+}
+
 // Only the program's stop of itself: every other kill goes through at once.
 extern "C" int kill(pid_t pid, int sig) noexcept {
   const bool stop = sig == SIGTSTP || sig == SIGTTIN || sig == SIGTTOU;

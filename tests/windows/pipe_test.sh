@@ -60,6 +60,14 @@ command_line() {
   [ "$status" -eq 0 ] || fail "--help: status $status"
   [ "$(head -1 "$work/out")" = $'Usage: machin-pi [--help | --version]\r' ] || fail "--help: $(head -1 "$work/out")"
   lf_lines "$work/out" > /dev/null || fail "--help: a line end that is not CR LF"
+  # What Windows has: a line for cmd and one for PowerShell, no printf, no man.
+  local help
+  help=$(lf_lines "$work/out")
+  grep -q -F -e '  echo 20| machin-pi.exe > pi.txt ' <<<"$help" || fail "--help: no cmd line"
+  grep -q -F -e "  '20' | .\\machin-pi.exe | Set-Content pi.txt " <<<"$help" || fail "--help: no PowerShell line"
+  grep -q -F -x '  106  the line typed for N is not a whole number within 32 bits' <<<"$help" ||
+    fail "--help: no status 106"
+  ! grep -q -e printf -e 'man machin-pi' <<<"$help" || fail "--help: names what Windows lacks: $help"
 }
 
 faults() {

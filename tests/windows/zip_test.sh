@@ -21,6 +21,12 @@ zip_holds_the_program() {
   files=$(cd "$work/unpacked" && find . -type f | sort | tr '\n' ' ')
   [ "$files" = "./$name/LICENSE ./$name/README.txt ./$name/machin-pi.exe " ] || fail "the zip holds $files"
   lf_lines "$work/unpacked/$name/README.txt" > /dev/null || fail "README.txt: a line end that is not CR LF"
+  # How to run it from cmd and from PowerShell, and what error 106 is.
+  local readme
+  readme=$(lf_lines "$work/unpacked/$name/README.txt")
+  grep -q -F -e 'echo 20| machin-pi.exe > pi.txt ' <<<"$readme" || fail "README.txt: no cmd line"
+  grep -q -F -e "'20' | .\\machin-pi.exe | Set-Content pi.txt " <<<"$readme" || fail "README.txt: no PowerShell line"
+  grep -q -F -e '106  the line typed for N is not a whole number' <<<"$readme" || fail "README.txt: no status 106"
   cmp -s "$work/unpacked/$name/LICENSE" "$sources/../LICENSE" || fail "LICENSE is not the project's"
   local version
   version=$("${emulator[@]}" "$work/unpacked/$name/machin-pi.exe" --version < /dev/null)
