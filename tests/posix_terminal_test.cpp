@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -27,12 +28,15 @@ int Deeper(int depth) {
 }
 
 // The system's clock against the test's own reading of the local time, taken
-// before and after: a second may begin between them, so either will do.
+// before and after: a second may begin between them, so either will do. The
+// test reads the clock the program reads (time() may take a coarser one, a
+// tick behind).
 TEST(SystemPlatform, GivesTheLocalTimeOfDay) {
   auto localNow = [] {
-    std::time_t now = std::time(nullptr);
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
     struct tm local;
-    localtime_r(&now, &local);
+    localtime_r(&now.tv_sec, &local);
     return std::vector<int>{local.tm_hour, local.tm_min, local.tm_sec};
   };
   console::UsePlatform(console::SystemPlatform);

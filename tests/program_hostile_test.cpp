@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -518,10 +519,11 @@ TEST(TerminalHangUp, EndsTheProgramWithoutWaitingOrSpinning) {
 // own reading of UTC around the run.
 TEST(Clock, WhereTheLocalTimeCannotBeHadTheRowsHoldUtcOrZeros) {
   if (Emulated()) GTEST_SKIP() << "the preloaded library would reach the emulator itself";
-  auto secondsOfTheDay = [] {
-    std::time_t now = std::time(nullptr);
+  auto secondsOfTheDay = [] {  // by the clock the program reads, not time()'s coarser one
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
     struct tm utc;
-    gmtime_r(&now, &utc);
+    gmtime_r(&now.tv_sec, &utc);
     return utc.tm_hour * 3600 + utc.tm_min * 60 + utc.tm_sec;
   };
   const std::regex row(
