@@ -282,14 +282,28 @@ TEST(StandardStreams, TheConsolesOwnDescriptorsAreAbove2AndClosedOnExec) {
   EXPECT_EQ(end.Status, 0);
 }
 
+// A new empty file for the program's output, removed when the test is done
+// with it, however it ends.
+struct OutputFile {
+  char Path[32] = "/tmp/machin-pi-output-XXXXXX";
+  bool Made;
+  OutputFile() {
+    int fd = mkstemp(Path);
+    Made = fd >= 0;
+    if (Made) close(fd);
+  }
+  ~OutputFile() {
+    if (Made) unlink(Path);
+  }
+};
+
 // Into a file, with the input read far ahead, each pass is handed over as
 // the next line is taken: a SIGTERM after 100 passes loses at most the pass
 // under way, and the file holds every pass before it whole.
 TEST(HostileOutput, ASigtermIntoAFileLosesAtMostThePassUnderWay) {
-  char path[] = "/tmp/machin-pi-output-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  OutputFile file;
+  ASSERT_TRUE(file.Made);
+  const char* path = file.Path;
   Launch launch;
   launch.OutputPath = path;
   PipedProgram p;
@@ -305,7 +319,6 @@ TEST(HostileOutput, ASigtermIntoAFileLosesAtMostThePassUnderWay) {
   kill(p.Child, SIGTERM);
   auto end = Finish(p, 30);
   const std::string output = written();
-  unlink(path);
   EXPECT_EQ(end.Signal, SIGTERM);
   static const std::regex timeRows("(STARTING|ENDING  |TOTAL   ) TIME :=[-0-9:.]+\n");
   const size_t passes = Occurrences(output, "TOTAL    TIME :=");
@@ -319,17 +332,15 @@ TEST(HostileOutput, ASigtermIntoAFileLosesAtMostThePassUnderWay) {
 }
 
 TEST(HostileOutput, AFileSizeLimitIsAFailedWriteThatEndsWithStatus1) {
-  char path[] = "/tmp/machin-pi-output-XXXXXX";
-  int fd = mkstemp(path);
-  ASSERT_GE(fd, 0);
-  close(fd);
+  OutputFile file;
+  ASSERT_TRUE(file.Made);
+  const char* path = file.Path;
   Launch launch;
   launch.OutputPath = path;
   launch.FileSizeLimit = 1024;  // as `ulimit -f 1` sets it
   auto end = RunProgram(launch, "2158\n", 30);
   struct stat written;
   ASSERT_EQ(stat(path, &written), 0);
-  unlink(path);
   EXPECT_FALSE(end.TimedOut);
   EXPECT_EQ(end.Signal, 0);
   EXPECT_EQ(end.Status, 1);
