@@ -1,21 +1,35 @@
 // The page's sizes and times, measured, not asserted: the modules and their
 // loaders, raw and gzipped (xterm.js aside); in headless Chromium pinned with
 // this script to one core, the median of 10 from the navigation to the title
-// on the screen and from Enter on 2158 to the next prompt. With --tests N it
+// on the screen and from Enter on 2158 to the next prompt, and a paste of 300
+// lines of 2158 in view and in a tab behind another, to the widget's taking
+// the program's last prompt, each by the page's own clock. With --tests N it
 // runs the page's browser tests N times instead, with half of the machine's
 // cores kept busy, and counts the runs that pass.
-//   node bench/web_page.mjs [--tests N]     (after the web preset and npm ci in web/)
+//   node bench/web_page.mjs [--tests N]     (after npm ci in platform/web/ and the web preset)
 import { spawn, spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { gzipSync } from 'node:zlib';
-import { checkBuild, launch, prompt, serve, siteDir } from '../web/tests/browser.mjs';
+import { checkBuild, launch, prompt, serve, siteDir } from '../platform/web/tests/browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const webDir = path.join(here, '..', 'web');
+const webDir = path.join(here, '..', 'platform', 'web');
 const samples = 10;
+
+// The last CPU of the set this process may run on (taskset's, say), from
+// Linux's own list of them; elsewhere the machine's last.
+function lastAllowedCpu() {
+  try {
+    const status = readFileSync('/proc/self/status', 'utf8');
+    const list = /^Cpus_allowed_list:\s*(\S+)$/m.exec(status)[1];
+    return Math.max(...list.split(',').map((range) => Number(range.split('-').pop())));
+  } catch {
+    return os.availableParallelism() - 1;
+  }
+}
 
 function median(values) {
   const sorted = [...values].sort((a, b) => a - b);
@@ -83,14 +97,32 @@ async function times() {
       toTitle.push(await page.evaluate(() => window.titleAt));
       await promptsShownAt(page, 1);
       await page.keyboard.type('2158');
-      await page.evaluate(() => {
-        window.addEventListener('keydown', (event) => {
-          if (event.key === 'Enter') window.enterAt = performance.now();
-        }, { capture: true, once: true });
-      });
+      // The time is taken in the page too: from the Enter key's event to the
+      // first frame that has the next prompt (the round trips of the
+      // browser's remote control left out).
+      await page.evaluate((prompt) => {
+        window.addEventListener(
+          'keydown',
+          (event) => {
+            if (event.key !== 'Enter') return;
+            const enterAt = performance.now();
+            const look = () => {
+              const buffer = window.machinPi.terminal.buffer.active;
+              let seen = 0;
+              for (let y = 0; y < buffer.length; y++) {
+                if (buffer.getLine(y).translateToString(true) === prompt) seen++;
+              }
+              if (seen >= 2) window.promptAfter = performance.now() - enterAt;
+              else requestAnimationFrame(look);
+            };
+            requestAnimationFrame(look);
+          },
+          { capture: true, once: true },
+        );
+      }, prompt);
       await page.keyboard.press('Enter');
-      const shown = await promptsShownAt(page, 2);
-      toPrompt.push(shown - (await page.evaluate(() => window.enterAt)));
+      await page.waitForFunction(() => window.promptAfter !== undefined, { polling: 20, timeout: 60000 });
+      toPrompt.push(await page.evaluate(() => window.promptAfter));
       await page.close();
     }
   } finally {
@@ -100,6 +132,61 @@ async function times() {
   const list = (values) => values.map((v) => v.toFixed(0)).join(' ');
   console.log(`navigation to the title: median ${median(toTitle).toFixed(0)} ms (${list(toTitle)})`);
   console.log(`Enter on 2158 to the next prompt: median ${median(toPrompt).toFixed(0)} ms (${list(toPrompt)})`);
+}
+
+const pastedLines = 300;
+
+// Milliseconds from a paste of 300 lines of 2158 to the widget's being
+// handed the program's 300th prompt after it, on a page in view or behind
+// another tab (where the widget's own parsing waits for its timers).
+async function pasteTime(browser, url, hidden) {
+  const page = await browser.newPage();
+  let other;
+  try {
+    await page.goto(url);
+    await promptsShownAt(page, 1);
+    if (hidden) {
+      other = await browser.newPage();
+      await other.bringToFront();
+    }
+    return await page.evaluate(
+      (lines, prompt) =>
+        new Promise((resolve) => {
+          const terminal = window.machinPi.terminal;
+          const write = terminal.write.bind(terminal);
+          const decoder = new TextDecoder('latin1');
+          let prompts = 0;
+          const started = performance.now();
+          terminal.write = (data, callback) => {
+            prompts += (typeof data === 'string' ? data : decoder.decode(data)).split(prompt).length - 1;
+            if (prompts === lines) resolve(performance.now() - started);
+            return write(data, callback);
+          };
+          terminal.paste('2158\n'.repeat(lines));
+        }),
+      pastedLines,
+      prompt,
+    );
+  } finally {
+    await other?.close();
+    await page.close();
+  }
+}
+
+async function pasteTimes() {
+  const server = await serve(siteDir);
+  const browser = await launch();
+  try {
+    const inView = await pasteTime(browser, server.url, false);
+    const hidden = await pasteTime(browser, server.url, true);
+    console.log(
+      `a paste of ${pastedLines} lines of 2158: ${(inView / 1000).toFixed(2)} s in view, ` +
+        `${(hidden / 1000).toFixed(2)} s in a hidden tab`,
+    );
+  } finally {
+    await browser.close();
+    await server.close();
+  }
 }
 
 // The browser tests `runs` times, with half of the cores kept busy.
@@ -129,8 +216,9 @@ const testsAt = process.argv.indexOf('--tests');
 if (testsAt > 0) {
   repeatTests(Number(process.argv[testsAt + 1] || 20));
 } else if (!process.env.MACHIN_BENCH_PINNED && spawnSync('taskset', ['-V']).status === 0) {
-  // Chromium and this script on one core: the script again under taskset.
-  const core = String(os.availableParallelism() - 1);
+  // Chromium and this script on one core of those given: the script again
+  // under taskset.
+  const core = String(lastAllowedCpu());
   const again = spawnSync('taskset', ['-c', core, process.execPath, fileURLToPath(import.meta.url)], {
     stdio: 'inherit',
     env: { ...process.env, MACHIN_BENCH_PINNED: core },
@@ -140,4 +228,5 @@ if (testsAt > 0) {
   if (process.env.MACHIN_BENCH_PINNED) console.log(`pinned to core ${process.env.MACHIN_BENCH_PINNED}`);
   sizes();
   await times();
+  await pasteTimes();
 }

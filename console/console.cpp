@@ -1,7 +1,8 @@
 // The console's rules, the same on every system: the screen's cursor and its
 // 80-column rows, the output buffer, the line editor and its keys, the number
 // rules, the run-time error stop and Ctrl-Break. Everything the system does
-// for it goes through the small table of console/platform.h.
+// for it goes through the small table of console/platform.h; the number
+// rules stand apart in console/number_rules.cpp.
 //
 // What it assumes of the terminal: it shows '\n' as a line end, '\b' moves
 // the cursor one column left, and it understands two escape sequences:
@@ -13,17 +14,26 @@
 // least 80 columns wide, and in a pipe or a file.
 //
 // Keys arrive byte by byte through the line editor below, whatever standard
-// input is. Escape sequences that keys send (CSI and SS3: arrows, function
-// and editing keys, mouse reports) are read whole and thrown away.
+// input is. What keys and terminals send besides characters is read by the
+// states of a terminal's escape-sequence parser, whole, and thrown away:
+//   ESC [ ... final   CSI: arrows, function and editing keys, answers
+//   ESC [ [ x         the Linux console's F1-F5
+//   ESC [ M x y z     a mouse report
+//   ESC [ 7 $         rxvt's shifted editing keys
+//   ESC O ... final   SS3: function keys, with a modifier or without
+//   ESC ] ... ST      OSC, and the same for DCS (ESC P), SOS (ESC X), PM
+//                     (ESC ^) and APC (ESC _): a terminal's answers, read to
+//                     ST (ESC \ or 0x9C) or BEL, or abandoned at CAN or SUB
+//   ESC ( B           ESC with intermediate bytes and a final byte
+// and the same with 8-bit introducers (0x9B, 0x8F, 0x9D, 0x90, 0x98, 0x9E,
+// 0x9F) where a byte is not inside a UTF-8 character. ESC followed by
+// anything else, or by nothing for a moment, is the Escape key.
 #include "console/console.h"
 
 #include <cstdlib>
 #include <cstring>
 
-#include "console/clock.h"
 #include "console/number_rules.h"
-#include "console/platform.h"
-#include "console/program_end.h"
 
 namespace console {
 namespace {
@@ -38,9 +48,13 @@ enum Key : int {
   EndOfInput = -1,
   TimedOut = -2,
   CtrlD = 4,
+  Bell = 7,          // ends a control string
   Backspace = '\b',  // Ctrl-H
+  Cancel = 0x18,     // abandons a control string, as Substitute does
+  Substitute = 0x1A,
   Escape = 27,
-  Delete = 127,  // the Backspace key of most terminals
+  Delete = 127,             // the Backspace key of most terminals
+  StringTerminator = 0x9C,  // ST's 8-bit form
 };
 
 const Platform* System;  // the system's table, or the tests' own
@@ -61,16 +75,33 @@ size_t InLen, InPos;
 int Pushback = EndOfInput;  // a byte that ended an escape sequence, to be a key
 bool InputEnded;            // standard input is used up
 bool AfterCR;               // the last key was CR: an LF right after it is dropped
+int CharacterLeft;          // continuation bytes of a UTF-8 character still to come
 
 char Line[LineCapacity];  // the typed line; after it stands the line-end mark
 int LineLen;
 int LinePos = 1;  // next character to read; LineLen + 1 = line used up
 
+// Every end of the program, after the screen's last bytes: the user's
+// settings back, then the process ends.
+[[noreturn]] void LeaveProgram(int status) {
+  System->Restore();
+  System->EndProcess(status);
+  std::abort();  // a system's EndProcess does not return
+}
+
+// A write that failed ends the program at once, writing nothing more: with
+// status 1, or as its system ends a program whose reader went away.
+[[noreturn]] void EndAfterFailedWrite(WriteResult result) {
+  OutLen = 0;
+  LeaveProgram(result == ReaderGone ? EndByBrokenPipe : 1);
+}
+
 void FlushOutput() {
   if (OutLen == 0) return;
   size_t len = OutLen;
   OutLen = 0;
-  System->Write(OutBuf, len);
+  WriteResult result = System->Write(OutBuf, len);
+  if (result != Written) EndAfterFailedWrite(result);
 }
 
 void PutByte(char c) {
@@ -172,50 +203,180 @@ void EraseLine() {
   while (LineLen > 0) EraseLast();
 }
 
-bool IsFinalByte(int b) {
+// The escape-sequence parser's states, one function each, after ESC or an
+// 8-bit introducer. Every byte of a sequence or string must come within the
+// Escape wait: one still open when none does ends there and is dropped, since
+// a terminal sends each key and each answer in one burst. Where that wait is
+// none, a read holds one whole key, and the end of the bytes read ends it.
+
+int SequenceWait() {
+  return System->EscapeWaitMs ? System->EscapeWaitMs() : DefaultEscapeWaitMs;
+}
+
+// The next byte of a sequence, or TimedOut or EndOfInput, which end it.
+int NextInSequence() {
+  int wait = SequenceWait();
+  if (wait == 0 && Pushback == EndOfInput && InPos == InLen) return TimedOut;
+  return FetchByte(wait);
+}
+
+bool IsParameter(int b) {
+  return b >= 0x30 && b <= 0x3F;
+}
+
+bool IsIntermediate(int b) {
+  return b >= 0x20 && b <= 0x2F;
+}
+
+bool IsFinal(int b) {
   return b >= 0x40 && b <= 0x7E;
 }
 
-// The last byte of a sequence: a byte that is not a final one is a key of
-// its own.
-void TakeFinal(int b) {
-  if (b >= 0 && !IsFinalByte(b)) Pushback = b;
+bool IsContinuation(int b) {
+  return b >= 0x80 && b <= 0xBF;
 }
 
-// The rest of a sequence after ESC [: parameter bytes 0x30-0x3F, then
-// intermediate bytes 0x20-0x2F, then a final byte. Keys outside that form:
-// the Linux console's F1-F5 (ESC [ [ A to E), rxvt's shifted editing keys,
-// whose '$' after the parameters is their last byte (ESC [ 7 $), and a mouse
-// report, ESC [ M and three bytes of any value.
+// How many continuation bytes a UTF-8 lead byte 0xC2-0xF4 announces, else 0.
+int ContinuationsAfter(int b) {
+  if (b >= 0xC2 && b <= 0xDF) return 1;
+  if (b >= 0xE0 && b <= 0xEF) return 2;
+  if (b >= 0xF0 && b <= 0xF4) return 3;
+  return 0;
+}
+
+// Whether `b` continues the UTF-8 character whose bytes `left` counts down;
+// every byte sets the count for the next.
+bool ContinuesCharacter(int b, int& left) {
+  if (left > 0 && IsContinuation(b)) {
+    left--;
+    return true;
+  }
+  left = ContinuationsAfter(b);
+  return false;
+}
+
+// The sequence's last byte: `b` when it fits, else it ends the sequence
+// before it and is a key of its own (nothing, when the wait ran out).
+void TakeLast(int b, bool (*fits)(int)) {
+  if (b >= 0 && !fits(b)) Pushback = b;
+}
+
+// CSI, after ESC [ or 0x9B: parameter bytes, then intermediate bytes, then a
+// final byte. Keys outside that form: the Linux console's F1-F5 (ESC [ [ A
+// to E), a mouse report (ESC [ M and three bytes of any value), and rxvt's
+// shifted editing keys, whose '$' right after a number is their last byte
+// (ESC [ 7 $; their '^' and '@' are final bytes anyway). A '$' after other
+// parameters is an intermediate: a terminal's answer ESC [ ? 2026 ; 2 $ y.
 void TakeControlSequence() {
-  int b = FetchByte(WaitForever);
-  if (b == '[') return TakeFinal(FetchByte(WaitForever));
+  int b = NextInSequence();
+  if (b == '[') return TakeLast(NextInSequence(), IsFinal);
   if (b == 'M') {
-    for (int i = 0; i < 3; i++) FetchByte(WaitForever);
+    for (int i = 0; i < 3 && b >= 0; i++) b = NextInSequence();
     return;
   }
-  bool parameters = false;
-  for (; b >= 0x30 && b <= 0x3F; b = FetchByte(WaitForever)) parameters = true;
-  if (parameters && b == '$') return;
-  while (b >= 0x20 && b <= 0x2F) b = FetchByte(WaitForever);
-  TakeFinal(b);
+  bool number = IsParameter(b);
+  for (; IsParameter(b); b = NextInSequence()) number = number && b >= '0' && b <= '9';
+  if (number && b == '$') return;
+  while (IsIntermediate(b)) b = NextInSequence();
+  TakeLast(b, IsFinal);
 }
 
-// After ESC: ESC [ or ESC O (SS3, one final byte) starts a sequence that a
-// key sends, read whole and ignored. ESC followed by anything else, or by
-// nothing for a moment, is the Escape key. Where the keys send no sequences,
-// ESC is the Escape key at once.
-void TakeEscape() {
-  int wait = System->EscapeWaitMs ? System->EscapeWaitMs() : DefaultEscapeWaitMs;
-  if (wait == EscapeAlone) {
-    EraseLine();
-    return;
+// SS3, after ESC O or 0x8F: parameter bytes (a modifier, ESC O 1 ; 2 P), then
+// a final byte.
+void TakeSingleShift() {
+  int b = NextInSequence();
+  while (IsParameter(b)) b = NextInSequence();
+  TakeLast(b, IsFinal);
+}
+
+bool IsEscapeFinal(int b) {
+  return b >= 0x30 && b <= 0x7E;
+}
+
+// ESC, intermediate bytes, and a final byte 0x30-0x7E (ESC ( B).
+void TakeEscapeIntermediates() {
+  int b = NextInSequence();
+  while (IsIntermediate(b)) b = NextInSequence();
+  TakeLast(b, IsEscapeFinal);
+}
+
+constexpr int StringOver = -3;  // what TakeControlString gives when the string is over
+
+// A control string (OSC, DCS, SOS, PM, APC), after its introducer: its bytes
+// are dropped whatever they are, to ST (ESC \ or 0x9C, where not inside a
+// UTF-8 character) or BEL, or up to CAN or SUB, which abandon it. An ESC
+// followed by anything else ends it too and starts a sequence of its own:
+// the byte after that ESC is given back, to be read as it is after an ESC.
+int TakeControlString() {
+  int left = 0;  // continuation bytes of a UTF-8 character still to come
+  for (;;) {
+    int b = NextInSequence();
+    if (b < 0 || b == Bell || b == Cancel || b == Substitute) return StringOver;
+    if (b == Escape) {
+      int next = NextInSequence();
+      return next < 0 || next == '\\' ? StringOver : next;
+    }
+    if (!ContinuesCharacter(b, left) && b == StringTerminator) return StringOver;
   }
-  int next = FetchByte(wait);
-  if (next == '[') return TakeControlSequence();
-  if (next == 'O') return TakeFinal(FetchByte(WaitForever));
-  EraseLine();
-  if (next >= 0) Pushback = next;
+}
+
+// What follows an ESC, by the parser's escape state: a CSI, an SS3, a
+// control string, or ESC with intermediates, each read whole and ignored.
+// ESC followed by any other byte, or by none within the wait, is the Escape
+// key, and the byte after it is a key as usual.
+void TakeAfterEscape(int next) {
+  for (;;) {
+    switch (next) {
+      case '[':
+        return TakeControlSequence();
+      case 'O':
+        return TakeSingleShift();
+      case ']':  // OSC
+      case 'P':  // DCS
+      case 'X':  // SOS
+      case '^':  // PM
+      case '_':  // APC
+        next = TakeControlString();
+        if (next == StringOver) return;
+        break;  // an ESC ended the string: what follows it is read anew
+      default:
+        if (IsIntermediate(next)) return TakeEscapeIntermediates();
+        EraseLine();
+        if (next >= 0) Pushback = next;
+        return;
+    }
+  }
+}
+
+// Where the keys send no sequences, ESC is the Escape key at once.
+void TakeEscape() {
+  if (SequenceWait() == EscapeAlone) return EraseLine();
+  TakeAfterEscape(NextInSequence());
+}
+
+// An 8-bit introducer, where keys send sequences and the byte is not inside
+// a UTF-8 character, as its 7-bit form; false for every other byte.
+bool TakeIntroducer(int key) {
+  if (SequenceWait() == EscapeAlone) return false;
+  switch (key) {
+    case 0x9B:  // CSI
+      TakeControlSequence();
+      return true;
+    case 0x8F:  // SS3
+      TakeSingleShift();
+      return true;
+    case 0x9D:    // OSC
+    case 0x90:    // DCS
+    case 0x98:    // SOS
+    case 0x9E:    // PM
+    case 0x9F: {  // APC
+      int next = TakeControlString();
+      if (next != StringOver) TakeAfterEscape(next);
+      return true;
+    }
+    default:
+      return false;
+  }
 }
 
 void TakeChar(int key) {
@@ -236,6 +397,8 @@ void ReadLine() {
     int key = FetchByte(WaitForever);
     bool afterCR = AfterCR;
     AfterCR = false;
+    // An 8-bit introducer inside a UTF-8 character is part of it.
+    bool inCharacter = key >= 0 && ContinuesCharacter(key, CharacterLeft);
     switch (key) {
       case EndOfInput:
         if (LineLen == 0) StopAtEndOfInput();
@@ -260,6 +423,7 @@ void ReadLine() {
         if (System->IsTerminal(Stream::Input) && LineLen == 0) StopAtEndOfInput();
         break;
       default:
+        if (!inCharacter && TakeIntroducer(key)) break;
         TakeChar(key);
         break;
     }
@@ -268,13 +432,6 @@ void ReadLine() {
 
 bool IsBlankAt(int pos) {
   return pos >= LineLen || static_cast<unsigned char>(Line[pos]) <= 32;
-}
-
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 uint16_t Fnv16(const char* s) {
@@ -309,8 +466,9 @@ void PutHex4(unsigned value) {
   PutByte('.');
   PutByte('\n');
   if (System->WriteStandardOutput) {
-    System->WriteStandardOutput(OutBuf, OutLen);
+    WriteResult result = System->WriteStandardOutput(OutBuf, OutLen);
     OutLen = 0;
+    if (result != Written) EndAfterFailedWrite(result);
   }
   EndProgram(Pending);
 }
@@ -323,6 +481,7 @@ void ResetState() {
   Pushback = EndOfInput;
   InputEnded = false;
   AfterCR = false;
+  CharacterLeft = 0;
   LineLen = 0;
   LinePos = 1;
 }
@@ -370,33 +529,6 @@ void EndLine() {
   Emit('\n');
 }
 
-bool ParseNumber(const char* token, int length, int32_t* value) {
-  int pos = 0;
-  bool negative = false;
-  if (pos < length && (token[pos] == '+' || token[pos] == '-')) negative = token[pos++] == '-';
-  uint64_t magnitude = 0;
-  if (pos < length && token[pos] == '$') {
-    if (++pos == length) return false;
-    for (; pos < length; pos++) {
-      int digit = HexValue(token[pos]);
-      if (digit < 0) return false;
-      magnitude = magnitude << 4 | static_cast<uint64_t>(digit);
-      if (magnitude > 0xFFFFFFFFu) return false;
-    }
-  } else {
-    if (pos == length) return false;
-    for (; pos < length; pos++) {
-      if (token[pos] < '0' || token[pos] > '9') return false;
-      magnitude = magnitude * 10 + static_cast<uint64_t>(token[pos] - '0');
-      if (magnitude > 2147483647u) return false;
-    }
-  }
-  // A sign negates the 32-bit pattern with wrap-around.
-  uint32_t pattern = static_cast<uint32_t>(magnitude);
-  *value = static_cast<int32_t>(negative ? 0u - pattern : pattern);
-  return true;
-}
-
 int32_t ReadInt() {
   if (Pending) return 0;
   for (;;) {
@@ -432,16 +564,13 @@ void WriteErrorText(const char* text) {
   System->WriteError(text, std::strlen(text));
 }
 
-// Every way out: the screen's last bytes, then the user's settings back.
 void EndProgram(int status) {
   FlushOutput();
-  System->Restore();
-  System->EndProgram(status);
-  std::abort();  // a system's EndProgram does not return
+  LeaveProgram(status);
 }
 
-void ReadTimeOfDay(TimeOfDay& time) {
-  System->ReadTimeOfDay(time);
+void ReadClock(TimeOfDay& time) {
+  System->ReadClock(time);
 }
 
 void UsePlatform(const Platform& platform) {

@@ -1,6 +1,6 @@
-#include "console/platform.h"
+#include "console/console.h"
 #include "driver/command_line.h"
-#include "driver/driver.h"
+#include "driver/main_loop.h"
 
 int main(int argc, char** argv) {
   console::UsePlatform(console::SystemPlatform);

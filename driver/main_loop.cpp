@@ -1,9 +1,11 @@
+#include "driver/main_loop.h"
+
 #include "console/console.h"
-#include "driver/driver.h"
 #include "engine/machin.h"
 #include "report/report.h"
 
 namespace driver {
+namespace {
 
 using console::CheckIO;
 
@@ -16,8 +18,6 @@ void PrintTitle() {
   CheckIO();
 }
 
-namespace {
-
 int32_t AskOnce() {
   console::WriteText("INPUT NO. DECIMAL PLACES N < 2150", 0);
   console::EndLine();
@@ -28,8 +28,8 @@ int32_t AskOnce() {
   return typed;
 }
 
-}  // namespace
-
+// Prompts for N until one is typed that the registers can hold, takes the
+// start time and derives the sizes of the pass.
 void AskPlaces() {
   int32_t typed = AskOnce();
   static_assert(engine::MaxPlaces == 2158, "the message names the bound");
@@ -45,6 +45,7 @@ void AskPlaces() {
   engine::SetUpPass(n);
 }
 
+// One pass: ask, compute, take the end time, list the digits, report the times.
 void RunPass() {
   AskPlaces();
   engine::ComputeShownDigits();
@@ -52,6 +53,8 @@ void RunPass() {
   report::PrintDigits();
   report::PrintTimeReport();
 }
+
+}  // namespace
 
 void Run() {
   console::SetUpConsole();

@@ -39,7 +39,9 @@ struct Sse2 {
   static int16_t LastLane(Vec v) { return static_cast<int16_t>(_mm_extract_epi16(v, 7)); }
   static Vec Opaque(Vec v) {
 #if defined(__wasm__)
+#if defined(MACHIN_WASM_VECTOR_ASM)
     asm("" : "+r"(v));  // WebAssembly has no x registers; its SSE2 header works on SIMD128
+#endif                  // else the compiler cannot take a vector in an asm (the web build's check)
 #else
     asm("" : "+x"(v));
 #endif

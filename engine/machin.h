@@ -8,6 +8,9 @@
 
 namespace engine {
 
+struct StepRun;   // engine/paths.h
+struct PathList;  // engine/paths.h
+
 // The work is carried this many cells beyond the N places that are shown.
 constexpr int16_t GuardCells = 2;
 // The most places whose pass fits the registers.
@@ -34,5 +37,13 @@ bool ShownDigitsCertain(int16_t n);
 // at a time while the N digits to be shown are uncertain and the registers
 // have room; the sizes then describe the last computation.
 void ComputeShownDigits();
+
+// For the tests and the bench, which run the rows one by one: the two
+// series of the pass, from Sizes (16 arctan(1/5) into Arc5, and
+// 4 arctan(1/239) into Acc), and ComputePi with each series summed on the
+// first row of `paths` that takes it (none: the series is left undone).
+StepRun Series5();
+StepRun Series239();
+void ComputePiOn(const PathList& paths);
 
 }  // namespace engine

@@ -7,8 +7,9 @@
 
 #include "engine/digit_register.h"
 
-// The lanes this build compiles. AVX2: where the build compiles
-// engine/horner_avx2.cpp for it and says so (MACHIN_AVX2_LANES). SSE2: on
+// The lanes this build compiles. AVX-512 and AVX2: where the build compiles
+// engine/horner_avx512.cpp or engine/horner_avx2.cpp for its instruction set
+// and says so (MACHIN_AVX512_LANES, MACHIN_AVX2_LANES). SSE2: on
 // x86-64, and on WebAssembly's SIMD128 through its SSE2 header (where the
 // web build says so for the files compiled without it). NEON: on AArch64. A
 // build with none of them has the scalar row alone.
@@ -41,11 +42,6 @@ struct StepRun {
   const LeadingDigits& Head;
 };
 
-// The two series of the pass, from Sizes: 16 arctan(1/5) into Arc5, and
-// 4 arctan(1/239) into Acc.
-StepRun Series5();
-StepRun Series239();
-
 // One way of summing a series. Run sums the whole series of the record with
 // its closing, leaving the same cells as the register operations would, and
 // returns true; or it leaves the registers alone and returns false, when the
@@ -59,6 +55,9 @@ struct PathRow {
 };
 
 // The rows, each defined by its own file where the build compiles it.
+#if defined(MACHIN_AVX512_LANES)
+extern const PathRow Avx512Row;  // 16-bit lanes of AVX-512BW
+#endif
 #if defined(MACHIN_AVX2_LANES)
 extern const PathRow Avx2Row;  // 16-bit lanes of AVX2
 #endif
@@ -84,10 +83,6 @@ PathList AvailablePaths(const PathList& paths);
 // Those of BuiltPaths that this CPU has: ComputePi's, chosen at its first call.
 const PathList& ChosenPaths();
 
-// ComputePi with each series summed on the first row of `paths` that takes
-// it (none: the series is left undone).
-void ComputePiOn(const PathList& paths);
-
 // The widest chain of vectors that the lanes are built for.
 constexpr int MaxChainVectors = 6;
 
@@ -96,5 +91,25 @@ constexpr int MaxChainVectors = 6;
 // register is too short for it (or a count above MaxChainVectors).
 // ComputePi never sets it.
 extern int ForcedChainVectors;
+
+#if defined(MACHIN_AVX512_LANES)
+// What an x86-64 CPU reports that the AVX-512 row needs: CPUID's feature
+// bits, and the register states that the system saves (XCR0, read by XGETBV
+// where the system has enabled it; else 0).
+struct CpuReport {
+  uint32_t Leaf1Ecx;     // OSXSAVE, bit 27: XGETBV is enabled
+  uint32_t Leaf7Ebx;     // AVX512F, bit 16; AVX512BW, bit 30
+  uint64_t SavedStates;  // XMM, YMM, opmask and both halves of ZMM: bits 1, 2, 5, 6, 7
+};
+// Whether a CPU that reports this runs the AVX-512 lanes: it has AVX512F and
+// AVX512BW, and the system saves every register they use.
+bool Avx512Usable(const CpuReport& report);
+// The row's Available: Avx512Usable of this CPU's report, or of
+// ForcedCpuReport. Compiled for every x86-64, unlike the lanes' own file.
+bool Avx512Available();
+// A test hook: when not null, the AVX-512 row takes this for the CPU's
+// report. ComputePi never sets it.
+extern const CpuReport* ForcedCpuReport;
+#endif
 
 }  // namespace engine

@@ -1,4 +1,3 @@
-#include "console/clock.h"
 #include "console/console.h"
 #include "report/report.h"
 
@@ -12,7 +11,7 @@ ClockTime TotalTime;
 // 16 bits hold.
 void ReadClock(ClockTime& time) {
   console::TimeOfDay now;
-  console::ReadTimeOfDay(now);
+  console::ReadClock(now);
   time.Hour = static_cast<int16_t>(now.Hour);
   time.Minute = static_cast<int16_t>(now.Minute);
   time.Second = static_cast<int16_t>(now.Second);

@@ -5,12 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "console/number_rules.h"
-#include "console/program_end.h"
 #include "tests/support/memory_terminal.h"
 
 using testing_support::MemorySetup;
@@ -118,20 +118,9 @@ TEST(LineEditor, KeysEchoAndNumbersReadAsTheConsoleRulesSay) {
        {2},
        "1\b \b2\n",
        0},
-      {"an arrow key's sequence is ignored", "2\x1b[A0\n", {20}, "20\n", 0},
-      {"a function key's SS3 sequence is ignored", "2\x1bOP0\n", {20}, "20\n", 0},
-      {"a sequence with parameters is ignored", "2\x1b[1;5D0\n", {20}, "20\n", 0},
       {"a byte that breaks a sequence is a key",
        "2\x1b[1\x01"
        "0\n",
-       {20},
-       "20\n",
-       0},
-      {"the Linux console's F1 is ignored", "2\x1b[[A0\n", {20}, "20\n", 0},
-      {"rxvt's Shift+Home ends at its $", "2\x1b[7$0\n", {20}, "20\n", 0},
-      {"a mouse report's three bytes are ignored", "2\x1b[M#!!0\n", {20}, "20\n", 0},
-      {"a mouse report's bytes are ignored whatever their value",
-       "2\x1b[M\r\xff\n0\n",
        {20},
        "20\n",
        0},
@@ -145,6 +134,11 @@ TEST(LineEditor, KeysEchoAndNumbersReadAsTheConsoleRulesSay) {
       {"Ctrl-D after a key at a terminal is ignored", " \x04 20\n", {20}, "  20\n", 0, AtATerminal},
       {"CR ends a line and the LF after it is dropped", "20\r\n30\r\n", {20, 30}, "20\n30\n", 0},
       {"CR CR is an empty line between", "20\r\r30\n", {20, 30}, "20\n\n30\n", 0},
+      {"an LF after a line that CR ended ends a line",
+       "20\r30\n40\n",
+       {20, 30, 40},
+       "20\n30\n40\n",
+       0},
       {"the rest of a line is skipped", "20 30\n40\n", {20, 40}, "20 30\n40\n", 0},
       {"a last line without a line end is used", "  7", {7}, "  7\n", 0},
       {"only the first 32 characters of a token count",
@@ -199,6 +193,80 @@ std::string BeforeError(const std::string& screen) {
   return screen.substr(0, screen.find("Runtime error "));
 }
 
+// What keys and terminals send besides characters, each family of the
+// escape-sequence parser's grammar: read whole and ignored, so that the "20"
+// Enter after it reads 20. Each is read as one burst and again a byte a read,
+// as a terminal may hand it over.
+TEST(LineEditor, EverySequenceAndStringIsReadWholeAndIgnored) {
+  const std::string megabyte(1 << 20, 'a');
+  const struct {
+    const char* Name;
+    std::string Sent;
+  } cases[] = {
+      {"an arrow key", "\x1b[A"},
+      {"a key with parameters", "\x1b[1;5D"},
+      {"the Linux console's F1", "\x1b[[A"},
+      {"rxvt's Shift+Home, ended by its $", "\x1b[7$"},
+      {"rxvt's Ctrl+Home and Ctrl+Shift+Home", "\x1b[7^\x1b[7@"},
+      {"a mouse report", "\x1b[M#!!"},
+      {"a mouse report's bytes of any value", "\x1b[M\r\xff\n"},
+      {"a terminal's answer with $ among its intermediates", "\x1b[?2026;2$y"},
+      {"a function key's SS3", "\x1bOP"},
+      {"SS3 with a modifier", "\x1bO2P"},
+      {"SS3 with two parameters", "\x1bO1;2P"},
+      {"OSC ended by ST", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+      {"OSC ended by BEL", "\x1b]11;rgb:0000/0000/0000\a"},
+      {"OSC ended by the 8-bit ST", "\x1b]11;rgb:0000/0000/0000\x9c"},
+      {"OSC holding a UTF-8 character with 0x9C inside", "\x1b]2;\xe2\x9c\x9c title\a"},
+      {"OSC holding any bytes", std::string("\x1b]\x01\r\n\x7f\x00\xff\x1b\\", 10)},
+      {"OSC abandoned at CAN", "\x1b]0;title\x18"},
+      {"OSC abandoned at SUB", "\x1b]0;title\x1a"},
+      {"OSC ended by the ESC of an arrow", "\x1b]0;title\x1b[A"},
+      {"DCS", "\x1bP1$r0m\x1b\\"},
+      {"SOS", "\x1bXtext\x1b\\"},
+      {"PM", "\x1b^text\x1b\\"},
+      {"APC", "\x1b_Gi=1;OK\x1b\\"},
+      {"ESC with an intermediate", "\x1b(B"},
+      {"ESC with two intermediates", "\x1b#(0"},
+      {"an 8-bit CSI",
+       "\x9b"
+       "A"},
+      {"an 8-bit CSI with parameters",
+       "\x9b"
+       "1;5D"},
+      {"an 8-bit SS3", "\x8fP"},
+      {"an 8-bit OSC ended by the 8-bit ST",
+       "\x9d"
+       "11;rgb:0/0/0\x9c"},
+      {"an 8-bit DCS ended by ST",
+       "\x90"
+       "1$r0m\x1b\\"},
+      {"8-bit SOS, PM and APC",
+       "\x98"
+       "a\x9c\x9e"
+       "b\x9c\x9f"
+       "c\x9c"},
+      {"0x9B inside a UTF-8 character is part of it", "\xe2\x80\x9b"},
+      {"a flood of ESC", std::string(1 << 20, '\x1b') + "\x1b[A"},
+      {"a megabyte of OSC strings, each ended by the next",
+       [&] {
+         std::string strings;
+         while (strings.size() < (1 << 20)) strings += "\x1b]abc";
+         return strings + "\a";
+       }()},
+      {"a megabyte in one OSC string", "\x1b]" + megabyte + "\x1b\\"},
+  };
+  for (const auto& c : cases) {
+    for (size_t readSize : {0, 1}) {
+      SCOPED_TRACE(testing::Message() << c.Name << (readSize ? ", a byte a read" : ", whole"));
+      auto run = RunInMemory(MemorySetup{.Input = c.Sent + "20\n", .ReadSize = readSize}, ReadAll);
+      EXPECT_EQ(Values, std::vector<int32_t>{20});
+      EXPECT_EQ(BeforeError(run.Screen), "20\n");
+      EXPECT_EQ(run.Status, 0);
+    }
+  }
+}
+
 // An ESC that nothing follows within its wait is the Escape key: the keys
 // after the pause are typed text. The pauses are the memory terminal's, so
 // that no loaded machine can make them too short.
@@ -213,13 +281,46 @@ TEST(LineEditor, ALoneEscapeIsTheEscapeKeyOnceItsWaitRunsOut) {
   } cases[] = {
       {"a pause after the Escape", {3}, {}, "12\b \b\b \b[A5\n", 106},
       {"no pause: an arrow key's sequence", {}, {125}, "125\n", 0},
-      {"a pause inside the sequence", {4}, {125}, "125\n", 0},
+      {"a pause inside the sequence drops it", {4}, {}, "12A5\n", 106},
   };
   for (const auto& c : cases) {
     auto run = RunInMemory(MemorySetup{.Input = keys, .Pauses = c.Pauses}, ReadAll);
     EXPECT_EQ(Values, c.Read) << c.Name;
     EXPECT_EQ(BeforeError(run.Screen), c.Screen) << c.Name;
     EXPECT_EQ(run.Status, c.Status) << c.Name;
+  }
+}
+
+// A sequence or string that no byte follows within the Escape wait ends
+// there and is dropped: the keys after the pause are read whole, however
+// much of it came (a terminal sends its answers in one burst).
+TEST(LineEditor, ASequenceOrStringCutShortByAPauseIsDroppedThere) {
+  const std::string cut[] = {
+      "\x1b[",
+      "\x1b[1;",
+      "\x1b[[",
+      "\x1b[M#",
+      "\x1bO",
+      "\x1bO1;",
+      "\x1b(",
+      "\x1b]11;rgb:00",
+      "\x1b]0;t\x1b",
+      "\x1bP1$r",
+      "\x1b_Gi=1",
+      "\x9b"
+      "1",
+      "\x9d"
+      "11;",
+      "\x1b]"
+      "\xe2\x9c",
+      "\x1b]" + std::string(1 << 20, 'a'),
+  };
+  for (const std::string& sent : cut) {
+    SCOPED_TRACE(testing::PrintToString(sent.substr(0, 16)));
+    auto run = RunInMemory(MemorySetup{.Input = sent + "20\n", .Pauses = {sent.size()}}, ReadAll);
+    EXPECT_EQ(Values, std::vector<int32_t>{20});
+    EXPECT_EQ(BeforeError(run.Screen), "20\n");
+    EXPECT_EQ(run.Status, 0);
   }
 }
 
@@ -392,31 +493,63 @@ TEST(Console, CtrlCDropsTheKeysNotYetReadAndEndsWithStatus255) {
   }
 }
 
-// A write that fails ends the program with it: nothing after it is written.
-TEST(Console, AFailedWriteEndsTheProgramWithStatus1) {
+// A write that fails ends the program with it, through the console's one way
+// out: nothing after it is written, and the settings are put back before the
+// end; a reader gone ends it as a broken pipe does.
+TEST(Console, AFailedWriteEndsTheProgramWithTheSettingsPutBack) {
   auto twoStatements = [] {
     console::WriteText("ab", 0);
     console::CheckIO();
     console::WriteText("cd", 0);
     console::CheckIO();
   };
+  auto errorStop = [] {
+    console::WriteText("ab", 0);
+    console::ReadInt();
+    console::CheckIO();
+  };
   const struct {
     const char* Name;
+    std::function<void()> Body;
     bool OutputIsTerminal;
     int FailingWrite;
+    console::WriteResult Failure;
     std::vector<std::string> Writes;
+    int Status;
   } cases[] = {
-      {"the second statement's at a terminal", AtATerminal, 2, {"ab"}},
-      {"the first statement's at a terminal", AtATerminal, 1, {}},
-      {"the last write, into a pipe", false, 1, {}},
+      {"the second statement's at a terminal",
+       twoStatements,
+       AtATerminal,
+       2,
+       console::WriteFailed,
+       {"ab"},
+       1},
+      {"the first statement's at a terminal",
+       twoStatements,
+       AtATerminal,
+       1,
+       console::WriteFailed,
+       {},
+       1},
+      {"the last write, into a pipe", twoStatements, false, 1, console::WriteFailed, {}, 1},
+      {"a reader gone",
+       twoStatements,
+       AtATerminal,
+       2,
+       console::ReaderGone,
+       {"ab"},
+       console::EndByBrokenPipe},
+      {"the run-time error message", errorStop, false, 1, console::WriteFailed, {}, 1},
   };
   for (const auto& c : cases) {
-    auto run = RunInMemory(
-        MemorySetup{
-            .Input = "", .OutputIsTerminal = c.OutputIsTerminal, .FailingWrite = c.FailingWrite},
-        twoStatements);
+    auto run = RunInMemory(MemorySetup{.Input = "x\n",
+                                       .OutputIsTerminal = c.OutputIsTerminal,
+                                       .FailingWrite = c.FailingWrite,
+                                       .Failure = c.Failure},
+                           c.Body);
     EXPECT_EQ(run.Writes, c.Writes) << c.Name;
-    EXPECT_EQ(run.Status, 1) << c.Name;
+    EXPECT_EQ(run.Status, c.Status) << c.Name;
+    EXPECT_TRUE(run.Restored) << c.Name;
   }
 }
 

@@ -3,7 +3,8 @@
 // tests/support), for every LastIndex with the chains it picks and for every
 // other chain width at its edges, and writes no cell that the composition
 // does not write: the registers start from a pattern, and all 2161 cells of
-// both are compared.
+// both are compared. A row that the build compiles and this CPU lacks is
+// not compared, and its tests say so: skipped, with the row's name.
 #include <gtest/gtest.h>
 
 #include <set>
@@ -59,6 +60,16 @@ struct ForcedWidth {
   ~ForcedWidth() { engine::ForcedChainVectors = 0; }
 };
 
+// The names of the built rows that this CPU lacks, or "" when it has them all.
+std::string RowsNotOnThisCpu() {
+  std::string names;
+  for (int p = 0; p < engine::BuiltPaths.Count; p++) {
+    const PathRow& row = *engine::BuiltPaths.Row[p];
+    if (!row.Available()) names += (names.empty() ? "" : ", ") + std::string(row.Name);
+  }
+  return names;
+}
+
 struct EnginePaths : ::testing::TestWithParam<int> {};
 
 // Shard k takes every LastIndex congruent to k, so that the shards share the
@@ -72,6 +83,8 @@ TEST_P(EnginePaths, MatchTheLiteralCompositionCellForCellWithTheChainsTheyPick) 
           << rows.Row[p]->Name << ", LastIndex " << last;
     }
   }
+  const std::string missing = RowsNotOnThisCpu();
+  if (!missing.empty()) GTEST_SKIP() << "not on this CPU, so not compared: " << missing;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shard, EnginePaths, ::testing::Range(0, Shards));
@@ -120,6 +133,8 @@ TEST_P(ChainWidthEdges, EveryWidthMatchesTheLiteralCompositionCellForCell) {
       }
     }
   }
+  const std::string missing = RowsNotOnThisCpu();
+  if (!missing.empty()) GTEST_SKIP() << "not on this CPU, so not compared: " << missing;
 }
 
 INSTANTIATE_TEST_SUITE_P(Shard, ChainWidthEdges, ::testing::Range(0, 8));
@@ -150,6 +165,11 @@ TEST(Reciprocals, TheExactnessTestAndTheTableAgreeWithEveryDividend) {
 // its CPU has, the scalar row last.
 TEST(EnginePaths, TheRowsAreTheBuildsLanesThatThisCpuHasThenTheScalarRow) {
   std::vector<std::string> expected;
+#if defined(MACHIN_AVX512_LANES)
+  if (__builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")) {
+    expected.push_back("AVX-512");
+  }
+#endif
 #if defined(MACHIN_AVX2_LANES)
   if (__builtin_cpu_supports("avx2")) expected.push_back("AVX2");
 #endif
@@ -197,6 +217,69 @@ TEST(EnginePaths, TheChoiceKeepsTheRowsThisCpuHasInTheirOrder) {
     EXPECT_EQ(names, c.Chosen);
   }
 }
+
+#if defined(MACHIN_AVX512_LANES)
+// What CPUs of two kinds report: one with AVX-512BW whose system saves the
+// ZMM registers (Zen 4 and later, Skylake-SP and later), and one with AVX2
+// alone (Zen 3).
+constexpr uint32_t OsXsave = 1u << 27, Avx2 = 1u << 5, Avx512F = 1u << 16, Avx512Bw = 1u << 30;
+constexpr engine::CpuReport WithAvx512 = {OsXsave, Avx2 | Avx512F | Avx512Bw, 0xE7};
+constexpr engine::CpuReport WithAvx2Alone = {OsXsave, Avx2, 0x7};
+
+// The row is usable only where the CPU has both AVX512F and AVX512BW, XGETBV
+// is enabled, and the system saves the XMM, YMM, opmask and upper ZMM states.
+TEST(Avx512Row, IsUsableOnlyWithBothInstructionSetsAndEveryRegisterSaved) {
+  const struct {
+    const char* Cpu;
+    engine::CpuReport Report;
+    bool Usable;
+  } cases[] = {
+      {"AVX-512BW, ZMM saved", WithAvx512, true},
+      {"AVX2 alone", WithAvx2Alone, false},
+      {"AVX512F without AVX512BW", {OsXsave, Avx2 | Avx512F, 0xE7}, false},
+      {"AVX512BW without AVX512F", {OsXsave, Avx2 | Avx512Bw, 0xE7}, false},
+      {"AVX-512BW, only YMM saved", {OsXsave, Avx2 | Avx512F | Avx512Bw, 0x7}, false},
+      {"AVX-512BW, the opmask not saved", {OsXsave, Avx2 | Avx512F | Avx512Bw, 0xC7}, false},
+      {"AVX-512BW, the upper 16 ZMM not saved", {OsXsave, Avx2 | Avx512F | Avx512Bw, 0x67}, false},
+      {"AVX-512BW, XGETBV not enabled", {0, Avx2 | Avx512F | Avx512Bw, 0xE7}, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(engine::Avx512Usable(c.Report), c.Usable) << c.Cpu;
+}
+
+// The CPU's report taken for another's while it lives.
+struct ForcedReport {
+  explicit ForcedReport(const engine::CpuReport& report) { engine::ForcedCpuReport = &report; }
+  ~ForcedReport() { engine::ForcedCpuReport = nullptr; }
+};
+
+std::vector<std::string> NamesOf(const PathList& rows) {
+  std::vector<std::string> names;
+  for (int p = 0; p < rows.Count; p++) names.push_back(rows.Row[p]->Name);
+  return names;
+}
+
+// The choice that ComputePi makes at its first call (the built rows that
+// the CPU has) starts with the AVX2 row on a CPU that reports AVX2 and no
+// AVX-512, and with the AVX-512 row, ahead of the AVX2 row, on one that
+// reports AVX-512. (The AVX2 row asks the CPU itself: only where it has AVX2.)
+TEST(Avx512Row, ACpuWithoutItTakesTheAvx2Row) {
+#if defined(MACHIN_AVX2_LANES)
+  if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "this CPU has no AVX2";
+  {
+    const ForcedReport forced(WithAvx2Alone);
+    EXPECT_EQ(NamesOf(engine::AvailablePaths(engine::BuiltPaths)),
+              (std::vector<std::string>{"AVX2", "baseline x86-64", "scalar"}));
+  }
+  {
+    const ForcedReport forced(WithAvx512);
+    EXPECT_EQ(NamesOf(engine::AvailablePaths(engine::BuiltPaths)),
+              (std::vector<std::string>{"AVX-512", "AVX2", "baseline x86-64", "scalar"}));
+  }
+#else
+  GTEST_SKIP() << "this build has no AVX2 row";
+#endif
+}
+#endif  // MACHIN_AVX512_LANES
 
 // Each series goes to the first row that takes it, and to no row after it.
 std::vector<std::string> Offered;

@@ -139,16 +139,16 @@ TEST(DigitRegister, FinalDifferenceLeavesTheCellsOfTheBorrowByBorrowOperation) {
     PairAt Pair;
   } patterns[] = {
       {"digits less small cells, as from the series",
-       [](int, int, std::mt19937& r) {
-         return CellPair{Draw(r, -3, 21), Draw(r, -12, 12)};
+       [](int, int, std::mt19937& random) {
+         return CellPair{Draw(random, -3, 21), Draw(random, -12, 12)};
        }},
       {"a borrow through every cell",
        [](int i, int last, std::mt19937&) {
-         return CellPair{0, int16_t(i == last ? 1 : 0)};
+         return CellPair{0, static_cast<int16_t>(i == last ? 1 : 0)};
        }},
       {"a carry through every cell",
        [](int i, int last, std::mt19937&) {
-         return CellPair{9, int16_t(i == last ? -1 : 0)};
+         return CellPair{9, static_cast<int16_t>(i == last ? -1 : 0)};
        }},
       {"borrows through runs of zeros up to 12 long",
        [](int i, int, std::mt19937& r) {

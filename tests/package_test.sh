@@ -11,6 +11,9 @@ trap 'rm -rf "$work"' EXIT
 fail() { echo "$*"; exit 1; }
 maintainer='machin-pi developers <machin-pi@example.org>'
 
+# Under umask 002, a user's default on Debian 13, the folders cpack makes
+# are group-writable: the package's must be 0755 all the same (lintian).
+umask 002
 log=$(cd "$work" && cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" 2>&1) ||
   fail "cpack failed: $log"
 deb=$(ls "$work"/out/*.deb)
@@ -53,26 +56,40 @@ grep -q -x ' Permission is hereby granted, free of charge, to any person obtaini
   fail "no licence text"
 
 test -x "$work/root/usr/bin/machin-pi"
-# Hardened as Debian's own programs: any "no" fails, with two checks made
-# another way. Control-flow protection shows in a program only when every
-# object linked carries its mark, the C library's start files too, and Debian
-# 12's do not: there the program's own code is checked for it instead (on
-# x86-64, main begins with endbr64). Fortified calls show only where the
-# compiler sees a size to check at run time; the program's own (read, poll
-# and ppoll) pass a buffer whose size the call cannot see or a count it
-# proves in bounds, so where none is fortified the build's flags must show
-# that the program's code was compiled for it.
-hardening=$(hardening-check --nocfprotection --nofortify "$work/root/usr/bin/machin-pi" 2>&1) ||
+# Hardened as Debian's own programs: any "no" fails, and three lines are
+# judged another way, each for its reason:
+# - Control flow integrity: the mark shows in a program only when every
+#   object linked carries it, the C library's start files too, and Debian
+#   12's and 13's do not: the program's own code is checked for it instead
+#   (on x86-64, main begins with endbr64).
+# - Fortify Source functions: a call is fortified only where the compiler
+#   sees a size to check at run time; the program's own (read, poll and
+#   ppoll) pass a buffer whose size the call cannot see or a count it proves
+#   in bounds, so where none is fortified the build's flags must show that
+#   the program's code was compiled for it.
+# - Branch Protection (Debian 13's hardening-check, which has the option to
+#   leave it out): the mark of AArch64's BTI and PAC, which an x86-64
+#   program cannot carry; it is left out on amd64 only.
+# Stack clash protection shows only where a function's frame is a page or
+# more, which the program's are not ("unknown"): the flags are checked then.
+skip=(--nocfprotection --nofortify)
+if [ "$(field Architecture)" = amd64 ] && [[ $(hardening-check --help 2>&1) == *--nobranchprotection* ]]; then
+  skip+=(--nobranchprotection)
+fi
+hardening=$(hardening-check "${skip[@]}" "$work/root/usr/bin/machin-pi" 2>&1) ||
   fail "hardening-check failed: $hardening"
 echo "$hardening"
-grep -v '^ Control flow integrity:\|^ Fortify Source functions:' <<<"$hardening" | grep -q ': no' &&
-  fail "the program is not hardened"
-if ! grep -q '^ Fortify Source functions: yes' <<<"$hardening"; then
+grep -v '^ Control flow integrity:\|^ Fortify Source functions:\|^ Branch Protection:' <<<"$hardening" |
+  grep -q ': no' && fail "the program is not hardened"
+flags_of() {
+  local part flags
   for part in machin-pi machin_console machin_platform machin_engine machin_report machin_driver; do
-    grep -q -- '-D_FORTIFY_SOURCE=2' "$build/CMakeFiles/$part.dir/flags.make" ||
-      fail "$part is built without -D_FORTIFY_SOURCE=2"
+    flags=$(find "$build" -path "*/CMakeFiles/$part.dir/flags.make" -print -quit)
+    grep -q -- "$1" "${flags:-/dev/null}" || fail "$part is built without $1"
   done
-fi
+}
+grep -q '^ Fortify Source functions: yes' <<<"$hardening" || flags_of -D_FORTIFY_SOURCE=2
+grep -q '^ Stack clash protection: yes' <<<"$hardening" || flags_of -fstack-clash-protection
 if [ "$(field Architecture)" = amd64 ] && ! grep -q '^ Control flow integrity: yes' <<<"$hardening"; then
   objdump -d --disassemble=main "$build/machin-pi" | grep -A1 '<main>:' | grep -q endbr64 ||
     fail "main does not begin with endbr64: built without -fcf-protection"

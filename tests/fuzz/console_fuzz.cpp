@@ -1,8 +1,8 @@
 // libFuzzer target: arbitrary bytes as keys, read the way the main loop reads
 // them (ReadInt, SkipLine, CheckIO, again and again), through the console's
-// own input path. Every value read, and the stop with code 106 or at the end
-// of input, is checked against a small model of the reading rules written
-// here from scratch, and the echo may hold only characters the console writes.
+// own input path, as one burst and again a byte a read. Every value read, and the stop with code
+// 106 or at the end of input, is checked against a small model of the reading rules written here
+// from scratch, and the echo may hold only characters the console writes.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -15,54 +15,172 @@
 
 namespace {
 
-// The lines that the keys make, as the line editor's rules say.
+// The states of a terminal's escape-sequence parser, as the line editor
+// reads what follows ESC or an 8-bit introducer.
+enum class State {
+  Ground,
+  Escape,         // after ESC
+  EscapeInter,    // ESC and intermediate bytes
+  CsiStart,       // after ESC [ or 0x9B
+  CsiParameters,  // CSI and parameter bytes
+  CsiInter,       // CSI, parameters and intermediate bytes
+  LinuxKey,       // ESC [ [
+  Mouse,          // ESC [ M and fewer than three bytes
+  Ss3,            // after ESC O or 0x8F, with or without parameters
+  String,         // OSC, DCS, SOS, PM or APC
+  StringEscape,   // an ESC in a string
+};
+
+bool InRange(uint8_t b, uint8_t low, uint8_t high) {
+  return b >= low && b <= high;
+}
+
+// The continuation bytes that a UTF-8 lead byte announces.
+int Announced(uint8_t b) {
+  return InRange(b, 0xC2, 0xDF) ? 1 : InRange(b, 0xE0, 0xEF) ? 2 : InRange(b, 0xF0, 0xF4) ? 3 : 0;
+}
+
+// Whether b continues a UTF-8 character (of which `left` bytes are to come).
+bool Continues(uint8_t b, int& left) {
+  if (left > 0 && InRange(b, 0x80, 0xBF)) {
+    left--;
+    return true;
+  }
+  left = Announced(b);
+  return false;
+}
+
+// The lines that the keys make, as the line editor's rules say, with no
+// pause anywhere in them.
 std::vector<std::string> ModelLines(const uint8_t* data, size_t size) {
   std::vector<std::string> lines;
   std::string line;
   bool afterCR = false;
+  State state = State::Ground;
+  int groundLeft = 0, stringLeft = 0, mouseLeft = 0;
+  bool number = false;  // the CSI's parameters are digits alone
   size_t i = 0;
   while (i < size) {
     uint8_t b = data[i++];
-    bool wasCR = afterCR;
-    afterCR = false;
-    if (b == '\r') {
-      afterCR = true;
-      lines.push_back(line);
-      line.clear();
-    } else if (b == '\n') {
-      if (wasCR) continue;
-      lines.push_back(line);
-      line.clear();
-    } else if (b == 127 || b == 8) {
-      if (!line.empty()) line.pop_back();
-    } else if (b == 27) {
-      if (i < size && data[i] == '[') {
-        i++;
-        size_t parameters = i;
-        if (i < size && data[i] == '[') {  // the Linux console's F1-F5
-          i++;
-          if (i < size && data[i] >= 0x40 && data[i] <= 0x7E) i++;
-        } else if (i < size && data[i] == 'M') {  // a mouse report
-          i += std::min<size_t>(4, size - i);
-        } else {
-          while (i < size && data[i] >= 0x30 && data[i] <= 0x3F) i++;
-          if (i > parameters && i < size && data[i] == '$') {  // rxvt's ESC [ 7 $
-            i++;
-          } else {
-            while (i < size && data[i] >= 0x20 && data[i] <= 0x2F) i++;
-            if (i < size && data[i] >= 0x40 && data[i] <= 0x7E) i++;
+    bool again = false;  // b ends the sequence and is read once more, at ground
+    switch (state) {
+      case State::Ground: {
+        bool wasCR = afterCR;
+        afterCR = false;
+        bool inCharacter = Continues(b, groundLeft);
+        if (b == '\r') {
+          afterCR = true;
+          lines.push_back(line);
+          line.clear();
+        } else if (b == '\n') {
+          if (!wasCR) {
+            lines.push_back(line);
+            line.clear();
           }
+        } else if (b == 127 || b == 8) {
+          if (!line.empty()) line.pop_back();
+        } else if (b == 27) {
+          state = State::Escape;
+        } else if (!inCharacter && b == 0x9B) {
+          state = State::CsiStart;
+        } else if (!inCharacter && b == 0x8F) {
+          state = State::Ss3;
+        } else if (!inCharacter &&
+                   (b == 0x9D || b == 0x90 || b == 0x98 || b == 0x9E || b == 0x9F)) {
+          state = State::String;
+          stringLeft = 0;
+        } else if (b >= 32 && b <= 126 && line.size() < 126) {
+          line += static_cast<char>(b);
         }
-      } else if (i < size && data[i] == 'O') {
-        i++;
-        if (i < size && data[i] >= 0x40 && data[i] <= 0x7E) i++;
-      } else {
-        line.clear();  // the Escape key
+        break;
       }
-    } else if (b >= 32 && b <= 126 && line.size() < 126) {
-      line += static_cast<char>(b);
+      case State::Escape:
+        if (b == '[') {
+          state = State::CsiStart;
+        } else if (b == 'O') {
+          state = State::Ss3;
+        } else if (b == ']' || b == 'P' || b == 'X' || b == '^' || b == '_') {
+          state = State::String;
+          stringLeft = 0;
+        } else if (InRange(b, 0x20, 0x2F)) {
+          state = State::EscapeInter;
+        } else {
+          line.clear();  // the Escape key, and b a key of its own
+          state = State::Ground;
+          again = true;
+        }
+        break;
+      case State::EscapeInter:
+        if (!InRange(b, 0x20, 0x2F)) {
+          state = State::Ground;
+          again = !InRange(b, 0x30, 0x7E);
+        }
+        break;
+      case State::CsiStart:
+        if (b == '[') {
+          state = State::LinuxKey;
+        } else if (b == 'M') {
+          state = State::Mouse;
+          mouseLeft = 3;
+        } else if (InRange(b, 0x30, 0x3F)) {
+          state = State::CsiParameters;
+          number = InRange(b, '0', '9');
+        } else if (InRange(b, 0x20, 0x2F)) {
+          state = State::CsiInter;
+        } else {
+          state = State::Ground;
+          again = !InRange(b, 0x40, 0x7E);
+        }
+        break;
+      case State::CsiParameters:
+        if (InRange(b, 0x30, 0x3F)) {
+          number = number && InRange(b, '0', '9');
+        } else if (b == '$' && number) {
+          state = State::Ground;  // rxvt's ESC [ 7 $
+        } else if (InRange(b, 0x20, 0x2F)) {
+          state = State::CsiInter;
+        } else {
+          state = State::Ground;
+          again = !InRange(b, 0x40, 0x7E);
+        }
+        break;
+      case State::CsiInter:
+        if (!InRange(b, 0x20, 0x2F)) {
+          state = State::Ground;
+          again = !InRange(b, 0x40, 0x7E);
+        }
+        break;
+      case State::LinuxKey:
+        state = State::Ground;
+        again = !InRange(b, 0x40, 0x7E);
+        break;
+      case State::Mouse:
+        if (--mouseLeft == 0) state = State::Ground;
+        break;
+      case State::Ss3:
+        if (!InRange(b, 0x30, 0x3F)) {
+          state = State::Ground;
+          again = !InRange(b, 0x40, 0x7E);
+        }
+        break;
+      case State::String:
+        if (b == 7 || b == 0x18 || b == 0x1A) {
+          state = State::Ground;
+        } else if (b == 27) {
+          state = State::StringEscape;
+        } else if (!Continues(b, stringLeft) && b == 0x9C) {
+          state = State::Ground;
+        }
+        break;
+      case State::StringEscape:
+        // ST ends the string; any other byte is read as after an ESC.
+        state = b == '\\' ? State::Ground : State::Escape;
+        again = b != '\\';
+        break;
     }
+    if (again) i--;
   }
+  if (state == State::Escape) line.clear();  // ESC at the end of input
   if (!line.empty()) lines.push_back(line);
   return lines;
 }
@@ -138,10 +256,11 @@ void End(int status) {
   throw Ended{status};
 }
 
-Outcome Console(const uint8_t* data, size_t size) {
+Outcome Console(const uint8_t* data, size_t size, size_t readSize) {
   Outcome out;
   Screen.clear();
   testing_support::UseMemoryTerminal(reinterpret_cast<const char*>(data), size, Capture, End);
+  testing_support::memory_terminal::ReadSize = readSize;
   try {
     for (;;) {
       int32_t value = console::ReadInt();
@@ -159,10 +278,12 @@ Outcome Console(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Outcome expected = Model(data, size);
-  Outcome actual = Console(data, size);
-  if (actual.Values != expected.Values || actual.Status != expected.Status) std::abort();
-  for (char c : Screen) {
-    if (!(c == '\n' || c == '\b' || (c >= 32 && c <= 126))) std::abort();
+  for (size_t readSize : {0, 1}) {
+    Outcome actual = Console(data, size, readSize);
+    if (actual.Values != expected.Values || actual.Status != expected.Status) std::abort();
+    for (char c : Screen) {
+      if (!(c == '\n' || c == '\b' || (c >= 32 && c <= 126))) std::abort();
+    }
   }
   return 0;
 }

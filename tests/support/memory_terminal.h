@@ -4,12 +4,13 @@
 // must not return (it may throw), and a clock that shows what it is set to.
 // Either stream may be told to act as a terminal (neither does unless told),
 // and the input may hold pauses where a timed read runs out of time, so that
-// the timing rules need no real clock. A Ctrl-C may come once the input is
+// the timing rules need no real clock; the reads may be cut short, down to a
+// byte each, with no pause between them. A Ctrl-C may come once the input is
 // read up to a given point and the console waits for more (the keys after it
-// are then never read, but dropped), a read may come back resumed at given points, as after a stop
-// and a return to the foreground, and a given write may fail, which ends the
-// program with status 1 as the system's write does. Written whole in this
-// header, so that whatever uses it needs no source of its own.
+// are then never read, but dropped), a read may come back resumed at given
+// points, as after a stop and a return to the foreground, and a given write
+// may fail, or find its reader gone. Written whole in this header, so that
+// whatever uses it needs no source of its own.
 #pragma once
 
 #include <algorithm>
@@ -22,7 +23,6 @@
 
 #include "console/console.h"
 #include "console/platform.h"
-#include "console/program_end.h"
 
 namespace testing_support {
 namespace memory_terminal {
@@ -35,14 +35,17 @@ inline void (*End)(int status);                         // takes the end
 inline console::TimeOfDay Clock;                        // what the clock shows
 inline bool InputIsTerminal, OutputIsTerminal;          // which streams act as terminals
 inline std::vector<size_t> Pauses;  // where the keys stop for longer than any wait, in order
+inline size_t ReadSize;  // the most bytes a read hands over, as keys come one by one (0: no limit)
 inline size_t PausesPassed;
 inline std::vector<size_t> Resumes;  // where a read comes back resumed, in order
 inline size_t ResumesPassed;
 constexpr size_t NoBreak = static_cast<size_t>(-1);
-inline size_t BreakAt = NoBreak;  // a Ctrl-C comes once the keys up to here are read
-inline bool BreakSeen;            // and the console has waited for more (at 0: at once)
-inline int FailingWrite;          // the write, counted from 1, that fails (0: none)
+inline size_t BreakAt = NoBreak;      // a Ctrl-C comes once the keys up to here are read
+inline bool BreakSeen;                // and the console has waited for more (at 0: at once)
+inline int FailingWrite;              // the write, counted from 1, that fails (0: none)
+inline console::WriteResult Failure;  // how it fails
 inline int WritesMade;
+inline bool Restored;      // Restore was called
 inline bool InputDropped;  // DropInput was called
 
 inline void SetUp() {}
@@ -74,17 +77,19 @@ inline int Read(unsigned char* into, size_t size, int timeoutMs) {
   size_t end = Before(Pauses, PausesPassed, Before(Resumes, ResumesPassed, InputSize));
   end = std::max(InputPos, std::min(end, BreakAt));
   size_t count = std::min(size, end - InputPos);
+  if (ReadSize > 0) count = std::min(count, ReadSize);
   std::memcpy(into, Input + InputPos, count);
   InputPos += count;
   return static_cast<int>(count);  // 0, console::ReadEnded, once all is read
 }
-inline void EndProgram(int status) {
+inline void EndProcess(int status) {
   if (End) End(status);
   std::abort();  // End must not return
 }
-inline void Write(const char* bytes, size_t size) {
-  if (++WritesMade == FailingWrite) EndProgram(1);
+inline console::WriteResult Write(const char* bytes, size_t size) {
+  if (++WritesMade == FailingWrite) return Failure;
   if (Output) Output(bytes, size);
+  return console::Written;
 }
 inline void WriteError(const char* bytes, size_t size) {
   if (Errors) Errors(bytes, size);
@@ -93,8 +98,10 @@ inline void DropInput() {
   InputPos = InputSize;
   InputDropped = true;
 }
-inline void Restore() {}
-inline void ReadTimeOfDay(console::TimeOfDay& time) {
+inline void Restore() {
+  Restored = true;
+}
+inline void ReadClock(console::TimeOfDay& time) {
   time = Clock;
 }
 
@@ -107,8 +114,8 @@ inline const console::Platform Table = {
     .BreakNoted = BreakNoted,
     .DropInput = DropInput,
     .Restore = Restore,
-    .EndProgram = EndProgram,
-    .ReadTimeOfDay = ReadTimeOfDay,
+    .EndProcess = EndProcess,
+    .ReadClock = ReadClock,
 };
 
 }  // namespace memory_terminal
@@ -128,13 +135,16 @@ inline void UseMemoryTerminal(const char* input, size_t size,
   memory_terminal::End = end;
   memory_terminal::InputIsTerminal = memory_terminal::OutputIsTerminal = false;
   memory_terminal::Pauses.clear();
+  memory_terminal::ReadSize = 0;
   memory_terminal::PausesPassed = 0;
   memory_terminal::Resumes.clear();
   memory_terminal::ResumesPassed = 0;
   memory_terminal::BreakAt = memory_terminal::NoBreak;
   memory_terminal::BreakSeen = false;
   memory_terminal::FailingWrite = 0;
+  memory_terminal::Failure = console::WriteFailed;
   memory_terminal::WritesMade = 0;
+  memory_terminal::Restored = false;
   memory_terminal::InputDropped = false;
   console::UsePlatform(memory_terminal::Table);
 }
@@ -143,20 +153,24 @@ inline void UseMemoryTerminal(const char* input, size_t size,
 struct MemorySetup {
   std::string Input;                // the keys
   std::vector<size_t> Pauses = {};  // where in Input the user pauses, longer than any wait
+  size_t ReadSize = 0;              // the most bytes a read hands over (0: no limit)
   bool InputIsTerminal = false;
   bool OutputIsTerminal = false;
-  std::vector<size_t> Resumes = {};           // where in Input a read comes back resumed
-  size_t BreakAt = memory_terminal::NoBreak;  // where in Input the user presses Ctrl-C
-  int FailingWrite = 0;                       // the write, counted from 1, that fails
+  std::vector<size_t> Resumes = {};                     // where in Input a read comes back resumed
+  size_t BreakAt = memory_terminal::NoBreak;            // where in Input the user presses Ctrl-C
+  int FailingWrite = 0;                                 // the write, counted from 1, that fails
+  console::WriteResult Failure = console::WriteFailed;  // and how
 };
 
 struct MemoryRun {
   std::string Screen;               // everything written, as the transcript would hold it
   std::vector<std::string> Writes;  // the same, as the console handed it over, write by write
   std::string Errors;               // everything written to standard error
-  int Status = -1;                  // exit status, or -1 when the code returned normally
-                                    //   and its last output was written
+  int Status = -1;                  // exit status (or console::EndByBrokenPipe), or -1 when
+                                    //   the code returned normally and its last output was
+                                    //   written
   bool InputDropped = false;        // the keys not yet read were dropped
+  bool Restored = false;            // the settings were put back before the end
 };
 
 namespace memory_terminal {
@@ -185,10 +199,12 @@ inline MemoryRun RunInMemory(const MemorySetup& setup, const std::function<void(
   UseMemoryTerminal(setup.Input.data(), setup.Input.size(), memory_terminal::CaptureScreen,
                     memory_terminal::Throw, memory_terminal::CaptureErrors);
   memory_terminal::Pauses = setup.Pauses;
+  memory_terminal::ReadSize = setup.ReadSize;
   memory_terminal::Resumes = setup.Resumes;
   memory_terminal::BreakAt = setup.BreakAt;
   memory_terminal::BreakSeen = setup.BreakAt == 0;
   memory_terminal::FailingWrite = setup.FailingWrite;
+  memory_terminal::Failure = setup.Failure;
   memory_terminal::InputIsTerminal = setup.InputIsTerminal;
   memory_terminal::OutputIsTerminal = setup.OutputIsTerminal;
   bool returned = false;
@@ -201,6 +217,7 @@ inline MemoryRun RunInMemory(const MemorySetup& setup, const std::function<void(
     if (!returned || ended.Status != 0) run.Status = ended.Status;  // the last write may fail
   }
   run.InputDropped = memory_terminal::InputDropped;
+  run.Restored = memory_terminal::Restored;
   memory_terminal::Running = nullptr;
   return run;
 }
