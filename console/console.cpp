@@ -355,25 +355,20 @@ void TakeEscape() {
 }
 
 // An 8-bit introducer, where keys send sequences and the byte is not inside
-// a UTF-8 character, as its 7-bit form; false for every other byte.
+// a UTF-8 character, as its 7-bit form: the C1 control 0x80 + x is ESC
+// followed by 0x40 + x. False for every other byte.
 bool TakeIntroducer(int key) {
   if (SequenceWait() == EscapeAlone) return false;
   switch (key) {
     case 0x9B:  // CSI
-      TakeControlSequence();
-      return true;
     case 0x8F:  // SS3
-      TakeSingleShift();
+    case 0x9D:  // OSC
+    case 0x90:  // DCS
+    case 0x98:  // SOS
+    case 0x9E:  // PM
+    case 0x9F:  // APC
+      TakeAfterEscape(key - 0x40);
       return true;
-    case 0x9D:    // OSC
-    case 0x90:    // DCS
-    case 0x98:    // SOS
-    case 0x9E:    // PM
-    case 0x9F: {  // APC
-      int next = TakeControlString();
-      if (next != StringOver) TakeAfterEscape(next);
-      return true;
-    }
     default:
       return false;
   }

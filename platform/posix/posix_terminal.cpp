@@ -181,22 +181,26 @@ void SetSettings(const struct termios& settings) {
 // standard input was opened by), and the kernel drops it with the process.
 // The look outside the foreground leaves a mode alone that another process
 // holds so. Without a descriptor there is no lock, and none is seen.
-void LockMode(short type) {
-  if (ModeLock < 0) return;
+// A lock of `type` on the whole terminal, as fcntl takes it.
+struct flock WholeTerminal(short type) {
   struct flock lock;
   std::memset(&lock, 0, sizeof lock);
   lock.l_type = type;
   lock.l_whence = SEEK_SET;
+  return lock;
+}
+
+void LockMode(short type) {
+  if (ModeLock < 0) return;
+  struct flock lock = WholeTerminal(type);
   while (fcntl(ModeLock, F_SETLK, &lock) != 0 && errno == EINTR) {
   }
 }
 
+// Whether another process holds a lock that a write lock would conflict with.
 bool ModeHeldByAnother() {
   if (ModeLock < 0) return false;
-  struct flock lock;
-  std::memset(&lock, 0, sizeof lock);
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
+  struct flock lock = WholeTerminal(F_WRLCK);
   return fcntl(ModeLock, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK;
 }
 

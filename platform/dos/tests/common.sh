@@ -6,6 +6,7 @@
 # SOURCES: the top of the sources.)
 
 case_name=$1 build=$2 sources=$3
+dos_tests=$sources/platform/dos/tests  # this folder: the scripts, keys.pl, transcripts/
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 drive=$work/c
@@ -60,7 +61,7 @@ dos_file() { printf '%s/%s' "$drive" "${1^^}"; }
 # The expected transcript of passes for the places given, one after the
 # other, from the title on (clock rows masked); "refused" after a number
 # stands for the refusal of an N above 2158.
-expected_passes() { perl "$sources/platform/dos/tests/passes.pl" "$sources/tests/data/pi_decimals.txt" "$@"; }
+expected_passes() { perl "$dos_tests/passes.pl" "$sources/tests/data/pi_decimals.txt" "$@"; }
 
 # DOSBox 0.74 expands no %ERRORLEVEL%: the lines that leave in FILE the
 # highest of 1, 2, 3, 106, 107 and 255 that the status reaches, which tells

@@ -14,6 +14,9 @@ source "$(dirname "$0")/common.sh"
 title=$'                        THE COMPUTATION OF PI\n                     -----------------------------'
 prompt="INPUT NO. DECIMAL PLACES N < 2150"
 
+# The words of keys.pl in transcripts/NAME.keys.
+transcript_keys() { cat "$dos_tests/transcripts/$1.keys"; }
+
 # NAME KEYS [LOADER-OPTION [REST]]: the program run by the loader with the keys
 # (words of keys.pl), and REST after its name (arguments, a redirection);
 # the report in $work/NAME.report, its screen rows in $work/NAME.screen
@@ -21,7 +24,7 @@ prompt="INPUT NO. DECIMAL PLACES N < 2150"
 cases=()
 add_run() {
   local name=$1 keys=$2 option=${3:-} rest=${4:-} n=${#cases[@]}
-  perl "$sources/platform/dos/tests/keys.pl" --loader <<<"$keys" > "$drive/K$n.TXT"
+  perl "$dos_tests/keys.pl" --loader <<<"$keys" > "$drive/K$n.TXT"
   cases+=("$name")
   lines+=("LOADER $option K$n.TXT R$n.TXT MACHINPI.COM $rest")
 }
@@ -61,7 +64,7 @@ expect_screen() {
 }
 
 expect_transcript() {
-  screen_rows "$sources/platform/dos/tests/transcripts/$2.out" > "$work/$1.expected"
+  screen_rows "$dos_tests/transcripts/$2.out" > "$work/$1.expected"
   expect_screen "$1" "$work/$1.expected"
 }
 
@@ -79,8 +82,8 @@ expect_rows() {
 # leaves for the 80-column one.
 screen_session() {
   lines=()
-  add_run session "$(cat "$sources/platform/dos/tests/transcripts/session.keys")"
-  add_run forty_columns "$(cat "$sources/platform/dos/tests/transcripts/twenty.keys")" /M1
+  add_run session "$(transcript_keys session)"
+  add_run forty_columns "$(transcript_keys twenty)" /M1
   run_all
   expect_end session 0
   expect_transcript session session
@@ -120,16 +123,16 @@ breaks() {
 # in the file after the transcript.
 endings() {
   lines=()
-  add_run ctrl_z "$(cat "$sources/platform/dos/tests/transcripts/ctrl_z.keys")"
-  add_run error_106 "$(cat "$sources/platform/dos/tests/transcripts/error_106.keys")"
-  add_run error_106_redirected "$(cat "$sources/platform/dos/tests/transcripts/error_106.keys")" "" "> OUT.TXT"
+  add_run ctrl_z "$(transcript_keys ctrl_z)"
+  add_run error_106 "$(transcript_keys error_106)"
+  add_run error_106_redirected "$(transcript_keys error_106)" "" "> OUT.TXT"
   run_all
   expect_end ctrl_z 0
   expect_transcript ctrl_z twenty
   expect_end error_106 106
   expect_transcript error_106 error_106
   expect_end error_106_redirected 106
-  compare_transcript "error 106, redirected" "$(dos_file OUT.TXT)" "$sources/platform/dos/tests/transcripts/error_106.out"
+  compare_transcript "error 106, redirected" "$(dos_file OUT.TXT)" "$dos_tests/transcripts/error_106.out"
 }
 
 # The command line as DOS users have it: /? and --help answer with the help
@@ -201,7 +204,7 @@ nul_input() {
 # moved is page 1's.
 display_page() {
   lines=()
-  add_run page_one "$(cat "$sources/platform/dos/tests/transcripts/twenty.keys")" /P1
+  add_run page_one "$(transcript_keys twenty)" /P1
   run_all
   expect_end page_one 0
   expect_line page_one "the page at the end" "PAGE 1"
@@ -217,7 +220,7 @@ memory() {
   [ -n "$kb" ] || { fail "README.TXT names no memory"; return; }
   lines=()
   add_run too_little "" "/K$((kb - 1))"
-  add_run enough "$(cat "$sources/platform/dos/tests/transcripts/twenty.keys")" "/K$((kb + 1))"
+  add_run enough "$(transcript_keys twenty)" "/K$((kb + 1))"
   run_all
   expect_end too_little 1
   [ "$(tail -1 "$work/too_little.screen")" = "machin-pi needs $kb KB of memory." ] ||

@@ -16,4 +16,3 @@ run() { "${emulator[@]}" "$@"; }
 
 # A path as the Windows programs see it (Wine's drive Z: is the root).
 windows_path() { printf 'Z:%s' "$1"; }
-
